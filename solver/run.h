@@ -1,0 +1,51 @@
+// The whole run: read N, count, write the tally, and the ways it ends.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavlen {
+
+inline constexpr char kInputName[] = "tavlen.in";
+inline constexpr char kOutputName[] = "tavlen.out";
+
+// Where a failure was found: a fixed value per check, printed as two groups
+// of four hexadecimal digits so each check can be told apart in a report.
+struct Location {
+  std::uint16_t segment;
+  std::uint16_t offset;
+  friend bool operator==(const Location&, const Location&) = default;
+};
+
+namespace check {
+inline constexpr Location kOpenInput{0x0000, 0x0010};
+inline constexpr Location kReadInput{0x0000, 0x0024};
+inline constexpr Location kCloseInput{0x0000, 0x0032};
+inline constexpr Location kCreateOutput{0x0000, 0x004E};
+inline constexpr Location kWriteOutput{0x0000, 0x0066};
+inline constexpr Location kCloseOutput{0x0000, 0x0073};
+}  // namespace check
+
+struct Failure {
+  std::uint16_t error;
+  Location where;
+};
+
+// Nothing when no file operation has failed since the last check; otherwise
+// the pending number and this check's location.
+std::optional<Failure> CheckIo(Location where);
+
+// The file statements and the count, stopping at the first check that finds
+// a failure. Ends nothing itself.
+std::optional<Failure> RunSequence();
+
+// "Runtime error 002 at 0000:0010." and CR LF.
+std::string FormatReport(const Failure& failure);
+
+// The program from start to just before the process ends: installs the
+// handlers, runs the sequence, puts the handlers back, reports a failure.
+// Returns the exit status.
+std::uint8_t RunProgram();
+
+}  // namespace tavlen

@@ -1,0 +1,65 @@
+// The text file handle: one buffered file at a time, read as whitespace-
+// separated numbers and lines, or written as numbers and CR LF line ends.
+//
+// No operation here ever stops the program. A failing operation records its
+// number in PendingIoError and returns; reading and writing then do nothing
+// until the caller has looked at the number. The caller alone decides to stop.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tavlen::textio {
+
+// The number of the first failure not yet acted on; 0 when there is none.
+extern std::uint16_t PendingIoError;
+
+constexpr std::uint16_t kDiskFull = 101;
+constexpr std::uint16_t kInvalidNumber = 106;
+
+enum class FileState : std::uint8_t { kClosed, kReading, kWriting };
+
+struct TextFile {
+  static constexpr std::size_t kMaxName = 79;
+  static constexpr std::size_t kBufferSize = 128;
+
+  std::array<char, kMaxName + 1> name{};
+  FileState state = FileState::kClosed;
+  platform::Handle handle = -1;
+  std::array<std::uint8_t, kBufferSize> buffer{};
+  // Reading: next unread byte and end of the valid bytes. Writing: position
+  // is the number of bytes waiting, end is unused.
+  std::size_t position = 0;
+  std::size_t end = 0;
+};
+
+// Stores the name (cut to its first kMaxName bytes); the handle is closed.
+// Touches no file and cannot fail.
+void BindName(TextFile& file, std::string_view name);
+
+void OpenForReading(TextFile& file);
+
+// Creates the named file, or cuts an existing one to length 0.
+void OpenForWriting(TextFile& file);
+
+// Skips blanks and line ends, then converts the next token: an optional sign,
+// then decimal digits or "$" and hexadecimal digits. An empty text gives 0; a
+// malformed or out-of-range token gives 0 and records kInvalidNumber.
+std::int32_t ReadInteger(TextFile& file);
+
+// Moves past the next CR, and past an LF right after it.
+void SkipLine(TextFile& file);
+
+void WriteInteger(TextFile& file, std::int32_t value);
+void WriteLineEnd(TextFile& file);
+
+// Writes out what is waiting, then releases the handle. The handle is closed
+// afterwards whatever failed; when both steps fail, the release's number is
+// the one recorded.
+void CloseFile(TextFile& file);
+
+}  // namespace tavlen::textio
