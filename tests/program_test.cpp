@@ -1,0 +1,336 @@
+// The built program, run as a whole process in scratch folders.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch.h"
+
+namespace tavlen::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Exit {
+  int status = -1;  // exit status, or -1 when a signal ended the process
+  int signal = 0;
+  std::string output;  // everything written to standard output
+};
+
+struct Launch {
+  fs::path program = TAVLEN_EXE;
+  std::vector<std::string> arguments;
+  std::optional<rlimit> file_size;   // RLIMIT_FSIZE for the child
+  bool remove_folder_first = false;  // run with a current folder that is gone
+  bool close_output_reader = false;  // standard output is a pipe nobody reads
+  // Called with the child's pid while it runs; the test may signal it.
+  std::function<void(pid_t)> while_running;
+};
+
+std::string DrainPipe(int fd) {
+  std::string out;
+  char chunk[512];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      out.append(chunk, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return out;
+    }
+  }
+}
+
+// Runs the program with the current folder as its own and stdin from
+// /dev/null, and collects its standard output and how it ended.
+Exit RunTavlen(const Launch& launch = {}) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
+  std::vector<std::string> args = {launch.program.string()};
+  args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string folder = fs::current_path().string();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[1]);
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, STDIN_FILENO);
+    close(null_fd);
+    if (launch.file_size) setrlimit(RLIMIT_FSIZE, &*launch.file_size);
+    if (launch.remove_folder_first) rmdir(folder.c_str());
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  if (launch.close_output_reader) close(pipe_fds[0]);
+  if (launch.while_running) launch.while_running(pid);
+  Exit result;
+  if (!launch.close_output_reader) {
+    result.output = DrainPipe(pipe_fds[0]);
+    close(pipe_fds[0]);
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) == -1 && errno == EINTR) {
+  }
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  return result;
+}
+
+std::string Report(int error, const char* location) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error, location);
+  return text;
+}
+
+constexpr char kSentinel[] = "left from an earlier run\n";
+
+TEST(Program, WritesTheTallyAndNothingElse) {
+  struct Case {
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"  25\r\n", "2\r\n"},
+      {"10", "1\r\n"},
+      {"$19\r\ntrailing words are never read", "2\r\n"},
+      {"", "0\r\n"},
+      {" \r\n\r\n", "0\r\n"},
+      {"-2147483644", "0\r\n"},
+      {"1000000\r\n", "1785714286\r\n"},
+      {"1096628\r\n", "-2147479849\r\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    WriteFile("tavlen.in", c.input);
+    const Exit exit = RunTavlen();
+    EXPECT_EQ(exit.status, 0) << c.input;
+    EXPECT_EQ(exit.output, "") << c.input;
+    EXPECT_EQ(ReadFile("tavlen.out"), c.output) << c.input;
+    EXPECT_EQ(ReadFile("tavlen.in"), c.input);
+  }
+}
+
+TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
+  ScratchFolder scratch;
+  WriteFile("tavlen.in", "25");
+  WriteFile("tavlen.out", std::string(5000, 'x'));
+  Launch launch;
+  launch.arguments = {"--help", "tavlen.in", "-"};
+  const Exit exit = RunTavlen(launch);
+  EXPECT_EQ(exit.status, 0);
+  EXPECT_EQ(exit.output, "");
+  EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+}
+
+TEST(Program, NewOutputGetsModeFromTheUmask) {
+  ScratchFolder scratch;
+  WriteFile("tavlen.in", "25");
+  const mode_t previous = umask(027);
+  const Exit exit = RunTavlen();
+  umask(previous);
+  ASSERT_EQ(exit.status, 0);
+  EXPECT_EQ(fs::status("tavlen.out").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+struct FailureCase {
+  const char* what;
+  std::function<void(Launch&)> arrange;  // runs inside the scratch folder
+  int error;
+  const char* location;
+  bool output_untouched;  // a sentinel tavlen.out must survive unchanged
+};
+
+void Input(const std::string& bytes) {
+  WriteFile("tavlen.in", bytes);
+}
+
+const std::vector<FailureCase>& FailureCases() {
+  static const std::vector<FailureCase> cases = {
+      {"missing input", [](Launch&) {}, 2, "0000:0010", true},
+      {"current folder removed",
+       [](Launch& l) {
+         fs::remove("tavlen.out");
+         l.remove_folder_first = true;
+       },
+       3, "0000:0010", false},
+      {"input path through a plain file",
+       [](Launch&) {
+         WriteFile("plain", "1");
+         fs::create_symlink("plain/x", "tavlen.in");
+       },
+       3, "0000:0010", true},
+      {"input link loop", [](Launch&) { fs::create_symlink("tavlen.in", "tavlen.in"); }, 3,
+       "0000:0010", true},
+      {"folder as input", [](Launch&) { fs::create_directory("tavlen.in"); }, 5, "0000:0010", true},
+      {"socket as input",
+       [](Launch&) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "tavlen.in");
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       152, "0000:0010", true},
+      {"unreadable input", [](Launch&) { fs::create_symlink("/proc/self/mem", "tavlen.in"); }, 161,
+       "0000:0024", true},
+      {"not a number", [](Launch&) { Input("12abc\r\n"); }, 106, "0000:0024", true},
+      {"number out of range", [](Launch&) { Input("2147483648"); }, 106, "0000:0024", true},
+      {"folder as output",
+       [](Launch&) {
+         Input("25");
+         fs::remove("tavlen.out");
+         fs::create_directory("tavlen.out");
+       },
+       5, "0000:004E", false},
+      {"output folder missing",
+       [](Launch&) {
+         Input("25");
+         fs::remove("tavlen.out");
+         fs::create_symlink("nodir/tavlen.out", "tavlen.out");
+       },
+       3, "0000:004E", false},
+      {"output is a running program",
+       [](Launch& l) {
+         Input("25");
+         fs::copy_file(TAVLEN_EXE, "running");
+         fs::remove("tavlen.out");
+         fs::create_symlink("running", "tavlen.out");
+         l.program = fs::current_path() / "running";
+       },
+       5, "0000:004E", false},
+      {"disk full",
+       [](Launch&) {
+         Input("25");
+         fs::remove("tavlen.out");
+         fs::create_symlink("/dev/full", "tavlen.out");
+       },
+       101, "0000:0073", false},
+      {"file size limit of nothing",
+       [](Launch& l) {
+         Input("25");
+         l.file_size = rlimit{0, 0};
+       },
+       101, "0000:0073", false},
+      {"file size limit cuts the write short",
+       [](Launch& l) {
+         Input("25");
+         l.file_size = rlimit{1, 1};
+       },
+       101, "0000:0073", false},
+  };
+  return cases;
+}
+
+TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
+  for (const FailureCase& c : FailureCases()) {
+    ScratchFolder scratch;
+    WriteFile("tavlen.out", kSentinel);
+    Launch launch;
+    c.arrange(launch);
+    const Exit exit = RunTavlen(launch);
+    EXPECT_EQ(exit.signal, 0) << c.what;
+    EXPECT_EQ(exit.status, c.error) << c.what;
+    EXPECT_EQ(exit.output, Report(c.error, c.location)) << c.what;
+    if (c.output_untouched) {
+      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel) << c.what;
+    }
+  }
+}
+
+TEST(Program, AFailedReportLeavesTheStatusAlone) {
+  {
+    ScratchFolder scratch;
+    Launch launch;
+    launch.close_output_reader = true;  // the report meets a broken pipe
+    const Exit exit = RunTavlen(launch);
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.status, 2);
+  }
+  {
+    ScratchFolder scratch;
+    Input("1x");
+    // Standard output on a full disk.
+    const int saved = dup(STDOUT_FILENO);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_GE(saved, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(full, STDOUT_FILENO);
+      execl(TAVLEN_EXE, TAVLEN_EXE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(full);
+    close(saved);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 106);
+  }
+  {
+    ScratchFolder scratch;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(STDOUT_FILENO);
+      execl(TAVLEN_EXE, TAVLEN_EXE, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    EXPECT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 2);
+    // With descriptor 1 closed the input file itself may land on it; the
+    // program must not have written its report into the input.
+    EXPECT_FALSE(fs::exists("tavlen.out"));
+  }
+}
+
+TEST(Program, InterruptEndsWithStatus255AndNoReport) {
+  ScratchFolder scratch;
+  ASSERT_EQ(mkfifo("tavlen.in", 0600), 0);
+  int writer = -1;
+  Launch launch;
+  launch.while_running = [&writer](pid_t pid) {
+    // A non-blocking open of the writing end succeeds only once the program
+    // is inside its open of the reading end, by which time its handler is
+    // in place. The program then waits in read(2) for bytes that never come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((writer = open("tavlen.in", O_WRONLY | O_NONBLOCK)) == -1 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGINT);
+  };
+  const Exit exit = RunTavlen(launch);
+  if (writer != -1) close(writer);
+  ASSERT_NE(writer, -1) << "the program never opened its input";
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.status, 255);
+  EXPECT_EQ(exit.output, "");
+  EXPECT_FALSE(fs::exists("tavlen.out"));
+}
+
+}  // namespace
+}  // namespace tavlen::testing

@@ -1,0 +1,30 @@
+// Test fixtures shared by the suites: a scratch folder that is the current
+// folder while it lives, and a way to run the built program in one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tavlen::testing {
+
+// Creates a fresh folder under the system's temporary folder, makes it the
+// current folder, and on destruction goes back and removes it.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+void WriteFile(const std::filesystem::path& file, std::string_view bytes);
+std::string ReadFile(const std::filesystem::path& file);
+
+}  // namespace tavlen::testing

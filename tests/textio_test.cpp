@@ -1,0 +1,304 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch.h"
+#include "textio/textio.h"
+
+namespace tavlen::textio {
+namespace {
+
+using tavlen::testing::ReadFile;
+using tavlen::testing::ScratchFolder;
+using tavlen::testing::WriteFile;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { PendingIoError = 0; }
+  void TearDown() override {
+    CloseFile(file_);
+    PendingIoError = 0;
+  }
+
+  // Opens a file holding exactly these bytes for reading.
+  TextFile& OpenHolding(const std::string& bytes) {
+    WriteFile("in", bytes);
+    BindName(file_, "in");
+    OpenForReading(file_);
+    EXPECT_EQ(PendingIoError, 0);
+    return file_;
+  }
+
+  ScratchFolder scratch_;
+  TextFile file_;
+};
+
+struct ReadCase {
+  std::string text;
+  std::int32_t value;
+  std::uint16_t error;
+};
+
+std::string Repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
+
+const std::vector<ReadCase> kReadCases = {
+    {"", 0, 0},
+    {"  \r\n \r\n\t", 0, 0},
+    {"\x1a", 0, 0},
+    {"\x1a"
+     "42",
+     0, 0},
+    {"42", 42, 0},
+    {"  42\r\n", 42, 0},
+    {"\t\r\n 42 99\r\n7", 42, 0},
+    {"\x01\x7f", 0, kInvalidNumber},  // 127 is above the blanks: a token byte
+    {"\x01\x02\x1f"
+     "5",
+     5, 0},  // every control byte but 26 separates
+    {"+5", 5, 0},
+    {"-0", 0, 0},
+    {"007", 7, 0},
+    {"$1A", 26, 0},
+    {"$1a", 26, 0},
+    {"-$10", -16, 0},
+    {"$000000001", 1, 0},
+    {"$FFFFFFFF", -1, 0},
+    {"$80000000", -2147483647 - 1, 0},
+    {"-$FFFFFFFF", 1, 0},
+    {"-$80000000", -2147483647 - 1, 0},
+    {"2147483647", 2147483647, 0},
+    {"-2147483648", -2147483647 - 1, 0},
+    {"2147483648", 0, kInvalidNumber},
+    {"-2147483649", 0, kInvalidNumber},
+    {"2684354560", 0, kInvalidNumber},
+    {"99999999999999999999", 0, kInvalidNumber},
+    {"$100000000", 0, kInvalidNumber},
+    {"$0000000000000000FFFFFFFF", -1, 0},
+    {"12abc", 0, kInvalidNumber},
+    {"1e3", 0, kInvalidNumber},
+    {"3.0", 0, kInvalidNumber},
+    {"12,13", 0, kInvalidNumber},
+    {"$1G", 0, kInvalidNumber},
+    {"0x10", 0, kInvalidNumber},
+    {"1$0", 0, kInvalidNumber},
+    {"--1", 0, kInvalidNumber},
+    {"+", 0, kInvalidNumber},
+    {"-", 0, kInvalidNumber},
+    {"$", 0, kInvalidNumber},
+    {"+$", 0, kInvalidNumber},
+    {"42\x1a"
+     "99 more",
+     42, 0},
+    {"4\xb2", 0, kInvalidNumber},  // bytes above 127 are token bytes too
+    // Long tokens are read whole: leading zeros cost nothing and nothing of
+    // the token is left behind to be mistaken for part of the next line.
+    {Repeat('0', 39) + "5", 5, 0},
+    {Repeat('0', 31) + "42", 42, 0},
+    {"-" + Repeat('0', 300) + "2147483648", -2147483647 - 1, 0},
+    {"$" + Repeat('0', 200) + "7fffffff", 2147483647, 0},
+    {Repeat('1', 33), 0, kInvalidNumber},
+    {Repeat('0', 200) + "x", 0, kInvalidNumber},
+};
+
+TEST_F(TextFileTest, ReadIntegerFollowsTheSyntax) {
+  for (const ReadCase& c : kReadCases) {
+    PendingIoError = 0;
+    TextFile& file = OpenHolding(c.text);
+    EXPECT_EQ(ReadInteger(file), c.value) << "text: " << ::testing::PrintToString(c.text);
+    EXPECT_EQ(PendingIoError, c.error) << "text: " << ::testing::PrintToString(c.text);
+    CloseFile(file);
+  }
+}
+
+TEST_F(TextFileTest, TokensAndBlanksAcrossBufferBoundaries) {
+  // Blanks fill the first buffer, the number straddles the refill.
+  TextFile& a = OpenHolding(Repeat(' ', 126) + "12345\r\n");
+  EXPECT_EQ(ReadInteger(a), 12345);
+  CloseFile(a);
+  // A token of several buffers' length.
+  TextFile& b = OpenHolding(Repeat('0', 1000) + "-1 6");
+  EXPECT_EQ(ReadInteger(b), 0);
+  EXPECT_EQ(PendingIoError, kInvalidNumber);
+  CloseFile(b);
+  PendingIoError = 0;
+  TextFile& c = OpenHolding(Repeat('\n', 300) + "77");
+  EXPECT_EQ(ReadInteger(c), 77);
+  EXPECT_EQ(PendingIoError, 0);
+}
+
+TEST_F(TextFileTest, ReadIntegerLeavesTheByteAfterTheToken) {
+  // Byte 26 ends the text and stays unread, so nothing after it is a number.
+  TextFile& file = OpenHolding("5\x1a 6");
+  EXPECT_EQ(ReadInteger(file), 5);
+  EXPECT_EQ(ReadInteger(file), 0);
+  SkipLine(file);
+  EXPECT_EQ(ReadInteger(file), 0);
+  EXPECT_EQ(PendingIoError, 0);
+}
+
+struct SkipCase {
+  std::string text;
+  std::size_t consumed;  // bytes behind the read position after SkipLine
+};
+
+TEST_F(TextFileTest, SkipLineStopsAfterTheLineEnd) {
+  const SkipCase cases[] = {
+      {"ab\r\ncd", 4},      // CR LF is one line end
+      {"ab\r\rcd", 3},      // of two CRs only the first
+      {"ab\ncd\r\nef", 7},  // an LF alone does not end a line
+      {"ab\r\n\ncd", 4},    // one LF belongs to the line end, not two
+      {"ab\x1a\r\ncd", 2},  // byte 26 stops it unconsumed
+      {"ab\r\x1a"
+       "cd",
+       3},
+      {"\r\nx", 2},
+  };
+  for (const SkipCase& c : cases) {
+    TextFile& file = OpenHolding(c.text);
+    SkipLine(file);
+    EXPECT_EQ(file.position, c.consumed) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(PendingIoError, 0);
+    CloseFile(file);
+  }
+}
+
+TEST_F(TextFileTest, SkipLineLooksPastTheBufferForTheLineFeed) {
+  // The CR is the last byte of the first buffer, the LF the first of the next.
+  TextFile& a = OpenHolding(Repeat('x', 127) + "\r\n9");
+  SkipLine(a);
+  EXPECT_EQ(a.position, 1u);
+  EXPECT_EQ(ReadInteger(a), 9);
+  CloseFile(a);
+  TextFile& b = OpenHolding(Repeat('x', 127) + "\r" + "9");
+  SkipLine(b);
+  EXPECT_EQ(b.position, 0u);
+  EXPECT_EQ(ReadInteger(b), 9);
+  CloseFile(b);
+  // A line longer than the buffer, and one that ends with the file.
+  TextFile& c = OpenHolding(Repeat('y', 500) + "\r\n" + "8\r\n");
+  SkipLine(c);
+  EXPECT_EQ(ReadInteger(c), 8);
+  SkipLine(c);
+  SkipLine(c);
+  EXPECT_EQ(ReadInteger(c), 0);
+  EXPECT_EQ(PendingIoError, 0);
+}
+
+TEST_F(TextFileTest, NothingHappensWhileAnErrorIsPending) {
+  TextFile& in = OpenHolding("1\r\n2\r\n");
+  PendingIoError = 5;
+  EXPECT_EQ(ReadInteger(in), 0);
+  SkipLine(in);
+  PendingIoError = 0;
+  EXPECT_EQ(ReadInteger(in), 1);  // nothing was consumed meanwhile
+  CloseFile(in);
+
+  BindName(file_, "out");
+  OpenForWriting(file_);
+  WriteInteger(file_, 7);
+  PendingIoError = 5;
+  WriteInteger(file_, 8);
+  WriteLineEnd(file_);
+  CloseFile(file_);
+  // The bytes buffered before the failure belong to a failed statement.
+  EXPECT_EQ(ReadFile("out"), "");
+  EXPECT_EQ(PendingIoError, 5);
+}
+
+TEST_F(TextFileTest, WritesDecimalTextAndCrLf) {
+  const std::pair<std::int32_t, std::string> cases[] = {
+      {0, "0\r\n"},
+      {-1, "-1\r\n"},
+      {7, "7\r\n"},
+      {1000, "1000\r\n"},
+      {2147483647, "2147483647\r\n"},
+      {-2147483647 - 1, "-2147483648\r\n"},
+  };
+  for (const auto& [value, bytes] : cases) {
+    BindName(file_, "out");
+    OpenForWriting(file_);
+    WriteInteger(file_, value);
+    WriteLineEnd(file_);
+    CloseFile(file_);
+    EXPECT_EQ(PendingIoError, 0);
+    EXPECT_EQ(ReadFile("out"), bytes);
+  }
+}
+
+TEST_F(TextFileTest, WritingPastTheBufferKeepsEveryByteInOrder) {
+  std::string expected;
+  BindName(file_, "out");
+  OpenForWriting(file_);
+  for (std::int32_t i = 0; i < 100; ++i) {
+    WriteInteger(file_, i * 9973 - 50000);
+    WriteLineEnd(file_);
+    expected += std::to_string(i * 9973 - 50000) + "\r\n";
+  }
+  CloseFile(file_);
+  EXPECT_EQ(PendingIoError, 0);
+  EXPECT_EQ(ReadFile("out"), expected);
+}
+
+TEST_F(TextFileTest, OpenForWritingCutsAnExistingFile) {
+  WriteFile("out", std::string(1000, 'z'));
+  BindName(file_, "out");
+  OpenForWriting(file_);
+  WriteInteger(file_, 3);
+  CloseFile(file_);
+  EXPECT_EQ(ReadFile("out"), "3");
+}
+
+TEST_F(TextFileTest, FullDiskIsReportedWhenTheBufferGoesOut) {
+  // Three bytes stay in the buffer until the close writes them out.
+  BindName(file_, "/dev/full");
+  OpenForWriting(file_);
+  ASSERT_EQ(PendingIoError, 0);
+  WriteInteger(file_, 2);
+  WriteLineEnd(file_);
+  EXPECT_EQ(PendingIoError, 0);
+  CloseFile(file_);
+  EXPECT_EQ(PendingIoError, kDiskFull);
+  EXPECT_EQ(file_.state, FileState::kClosed);
+
+  // A buffer that fills up goes out at once, and the rest is then skipped.
+  PendingIoError = 0;
+  OpenForWriting(file_);
+  for (int i = 0; i < 20; ++i) WriteInteger(file_, 123456789);
+  EXPECT_EQ(PendingIoError, kDiskFull);
+}
+
+TEST_F(TextFileTest, OpenFailuresCarryThePlatformNumber) {
+  std::filesystem::create_directory("folder");
+  WriteFile("plain", "1");
+  std::filesystem::create_symlink("loop", "loop");
+  struct OpenCase {
+    const char* name;
+    bool writing;
+    std::uint16_t error;
+  };
+  const OpenCase cases[] = {
+      {"missing", false, 2},  {"folder", false, 5}, {"folder", true, 5}, {"nodir/out", true, 3},
+      {"plain/in", false, 3}, {"loop", false, 3},   {"loop", true, 3},
+  };
+  for (const OpenCase& c : cases) {
+    PendingIoError = 0;
+    BindName(file_, c.name);
+    c.writing ? OpenForWriting(file_) : OpenForReading(file_);
+    EXPECT_EQ(PendingIoError, c.error) << c.name << (c.writing ? " for writing" : " for reading");
+    EXPECT_EQ(file_.state, FileState::kClosed);
+  }
+  EXPECT_FALSE(std::filesystem::exists("nodir"));
+}
+
+TEST_F(TextFileTest, BindNameKeepsAtMost79Bytes) {
+  const std::string name = std::string(79, 'n');
+  BindName(file_, name + "tail");
+  EXPECT_EQ(std::string(file_.name.data()), name);
+}
+
+}  // namespace
+}  // namespace tavlen::textio
