@@ -111,6 +111,17 @@ ErrorNumber OpenFile(const char* name, int flags, Service service, Handle& handl
   return 0;
 }
 
+template <typename Call>
+ErrorNumber Transfer(Service service, std::size_t& done, Call call) {
+  const ssize_t n = RetryOnInterrupt(call);
+  if (n < 0) {
+    done = 0;
+    return NumberFor(service, errno);
+  }
+  done = static_cast<std::size_t>(n);
+  return 0;
+}
+
 struct sigaction previous_interrupt;
 bool interrupt_installed = false;
 
@@ -160,24 +171,12 @@ ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
 }
 
 ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
-  const ssize_t n = RetryOnInterrupt([&] { return live.read(handle, buffer, count); });
-  if (n < 0) {
-    got = 0;
-    return NumberFor(Service::kRead, errno);
-  }
-  got = static_cast<std::size_t>(n);
-  return 0;
+  return Transfer(Service::kRead, got, [&] { return live.read(handle, buffer, count); });
 }
 
 ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
                         std::size_t& written) {
-  const ssize_t n = RetryOnInterrupt([&] { return live.write(handle, buffer, count); });
-  if (n < 0) {
-    written = 0;
-    return NumberFor(Service::kWrite, errno);
-  }
-  written = static_cast<std::size_t>(n);
-  return 0;
+  return Transfer(Service::kWrite, written, [&] { return live.write(handle, buffer, count); });
 }
 
 ErrorNumber CloseHandle(Handle handle) {

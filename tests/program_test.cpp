@@ -38,7 +38,9 @@ struct Launch {
   std::vector<std::string> arguments;
   std::optional<rlimit> file_size;   // RLIMIT_FSIZE for the child
   bool remove_folder_first = false;  // run with a current folder that is gone
-  bool close_output_reader = false;  // standard output is a pipe nobody reads
+  // Where standard output goes: a pipe the test reads, or somewhere a
+  // write must fail.
+  enum class Output { kPipe, kBrokenPipe, kFullDisk, kClosed } output = Output::kPipe;
   // Called with the child's pid while it runs; the test may signal it.
   std::function<void(pid_t)> while_running;
 };
@@ -73,6 +75,12 @@ Exit RunTavlen(const Launch& launch = {}) {
     close(pipe_fds[0]);
     dup2(pipe_fds[1], STDOUT_FILENO);
     close(pipe_fds[1]);
+    if (launch.output == Launch::Output::kFullDisk) {
+      const int full = open("/dev/full", O_WRONLY);
+      dup2(full, STDOUT_FILENO);
+      close(full);
+    }
+    if (launch.output == Launch::Output::kClosed) close(STDOUT_FILENO);
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
     close(null_fd);
@@ -82,10 +90,11 @@ Exit RunTavlen(const Launch& launch = {}) {
     _exit(127);
   }
   close(pipe_fds[1]);
-  if (launch.close_output_reader) close(pipe_fds[0]);
+  const bool broken = launch.output == Launch::Output::kBrokenPipe;
+  if (broken) close(pipe_fds[0]);
   if (launch.while_running) launch.while_running(pid);
   Exit result;
-  if (!launch.close_output_reader) {
+  if (!broken) {
     result.output = DrainPipe(pipe_fds[0]);
     close(pipe_fds[0]);
   }
@@ -261,49 +270,18 @@ TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
 }
 
 TEST(Program, AFailedReportLeavesTheStatusAlone) {
-  {
-    ScratchFolder scratch;
-    Launch launch;
-    launch.close_output_reader = true;  // the report meets a broken pipe
-    const Exit exit = RunTavlen(launch);
-    EXPECT_EQ(exit.signal, 0);
-    EXPECT_EQ(exit.status, 2);
-  }
-  {
+  using enum Launch::Output;
+  for (const Launch::Output output : {kBrokenPipe, kFullDisk, kClosed}) {
     ScratchFolder scratch;
     Input("1x");
-    // Standard output on a full disk.
-    const int saved = dup(STDOUT_FILENO);
-    const int full = open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
-    ASSERT_GE(saved, 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(full, STDOUT_FILENO);
-      execl(TAVLEN_EXE, TAVLEN_EXE, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(full);
-    close(saved);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    EXPECT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 106);
-  }
-  {
-    ScratchFolder scratch;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(STDOUT_FILENO);
-      execl(TAVLEN_EXE, TAVLEN_EXE, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    EXPECT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 2);
-    // With descriptor 1 closed the input file itself may land on it; the
-    // program must not have written its report into the input.
+    Launch launch;
+    launch.output = output;
+    const Exit exit = RunTavlen(launch);
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.status, 106);
+    // With descriptor 1 closed the input itself lands on it; the report
+    // must not have gone into the input.
+    EXPECT_EQ(ReadFile("tavlen.in"), "1x");
     EXPECT_FALSE(fs::exists("tavlen.out"));
   }
 }
