@@ -1,0 +1,64 @@
+#!/bin/sh
+# install_test.sh CMAKE BUILD_DIR WORK_DIR VERSION
+# cmake --install with DESTDIR and --prefix puts exactly the program and its
+# page under them; the page renders with the version; the installed program
+# gives what the page's examples say it gives.
+set -eu
+. "$(dirname "$0")/lib.sh"
+cmake=$1 build=$2 work=$3 version=$4
+prefix=/opt/tavlen
+root=$work/root
+
+rm -rf "$work"
+mkdir -p "$work"
+DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+
+(cd "$root" && find . | sort) >"$work/tree"
+cat >"$work/tree.expected" <<TREE
+.
+./opt
+./opt/tavlen
+./opt/tavlen/bin
+./opt/tavlen/bin/tavlen
+./opt/tavlen/share
+./opt/tavlen/share/man
+./opt/tavlen/share/man/man1
+./opt/tavlen/share/man/man1/tavlen.1
+TREE
+diff -u "$work/tree.expected" "$work/tree" || fail "installed tree differs"
+bin=$root$prefix/bin/tavlen
+page=$root$prefix/share/man/man1/tavlen.1
+[ "$(stat -c %a "$bin")" = 755 ] || fail "bin/tavlen has mode $(stat -c %a "$bin")"
+[ "$(stat -c %a "$page")" = 644 ] || fail "tavlen.1 has mode $(stat -c %a "$page")"
+
+# The C locale keeps minus signs and quotes in ASCII for the greps below.
+if command -v man >/dev/null 2>&1; then
+  LC_ALL=C MANWIDTH=80 man -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
+    { cat "$work/page.err"; fail "man -l failed"; }
+elif command -v mandoc >/dev/null 2>&1; then
+  mandoc -T ascii -O width=80 "$page" >"$work/page.txt" 2>"$work/page.err" ||
+    { cat "$work/page.err"; fail "mandoc -T ascii failed"; }
+else
+  fail "neither man nor mandoc is installed to render the page"
+fi
+[ ! -s "$work/page.err" ] || { cat "$work/page.err"; fail "rendering the page printed messages"; }
+grep -q "^tavlen $version  .*  tavlen $version\$" "$work/page.txt" ||
+  fail "the rendered page's footer does not carry tavlen $version"
+
+# The examples from the page, byte for byte.
+expect_run "$bin" "$work/run-25" '  25\r\n' '2\r\n' '' 0
+expect_run "$bin" "$work/run-absent" - - 'Runtime error 002 at 0000:0010.\r\n' 2
+
+# The page's table of values, each checked against the program and found in
+# the rendered table.
+while read -r n tally; do
+  expect_run "$bin" "$work/run-$n" "$n\\r\\n" "$tally\\r\\n" '' 0
+  grep -Eq "^ +$n +$tally\$" "$work/page.txt" || fail "the page does not list $n giving $tally"
+done <<VALUES
+10 1
+25 2
+1000000 1785714286
+1096627 2147483530
+1096628 -2147479849
+VALUES

@@ -1,0 +1,33 @@
+# Shared by the package tests (sourced, POSIX sh).
+
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  exit 1
+}
+
+# expect_run EXE DIR INPUT OUT STDOUT STATUS
+# Runs EXE in a fresh DIR holding tavlen.in made from INPUT ("-" for no
+# tavlen.in) and compares the exit status, the bytes on standard output with
+# STDOUT and the bytes of tavlen.out with OUT ("-" when the file must not
+# exist). INPUT, OUT and STDOUT take the backslash escapes of printf's %b.
+expect_run() {
+  rm -rf "$2"
+  mkdir -p "$2"
+  if [ "$3" != - ]; then
+    printf '%b' "$3" >"$2/tavlen.in"
+  fi
+  got_status=0
+  (cd "$2" && exec "$1" </dev/null >"$2.stdout") || got_status=$?
+  [ "$got_status" -eq "$6" ] || fail "input '$3': exit status $got_status, expected $6"
+  printf '%b' "$5" >"$2.stdout.expected"
+  cmp -s "$2.stdout.expected" "$2.stdout" ||
+    fail "input '$3': standard output was '$(od -An -c "$2.stdout")', expected '$5'"
+  if [ "$4" = - ]; then
+    [ ! -e "$2/tavlen.out" ] || fail "input '$3': tavlen.out exists"
+  else
+    [ -f "$2/tavlen.out" ] || fail "input '$3': no tavlen.out"
+    printf '%b' "$4" >"$2.out.expected"
+    cmp -s "$2.out.expected" "$2/tavlen.out" ||
+      fail "input '$3': tavlen.out held '$(od -An -c "$2/tavlen.out")', expected '$4'"
+  fi
+}
