@@ -51,7 +51,7 @@ std::string FormatReport(const Failure& failure) {
   constexpr char kHex[] = "0123456789ABCDEF";
   auto hex4 = [&](std::uint16_t v) {
     std::string s(4, '0');
-    for (int i = 3; i >= 0; --i, v = static_cast<std::uint16_t>(v >> 4)) s[i] = kHex[v & 0xF];
+    for (std::size_t i = 4; i-- > 0; v = static_cast<std::uint16_t>(v >> 4)) s[i] = kHex[v & 0xF];
     return s;
   };
   std::string digits = std::to_string(failure.error);

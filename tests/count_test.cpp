@@ -1,12 +1,20 @@
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "solver/count_reference.h"
+#include "solver/floor_sum.h"
 #include "solver/solver.h"
 
 namespace tavlen {
 namespace {
+
+constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
 
 struct Known {
   std::int32_t N;
@@ -16,7 +24,8 @@ struct Known {
 TEST(CountFor, SmallNumbersFollowNoSteadyPattern) {
   // N = 10, 11, ..., 25.
   const std::int32_t expected[] = {1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 2};
-  for (std::int32_t i = 0; i < 16; ++i) EXPECT_EQ(CountFor(10 + i), expected[i]) << "N = " << 10 + i;
+  for (std::int32_t i = 0; i < 16; ++i)
+    EXPECT_EQ(CountFor(10 + i), expected[i]) << "N = " << 10 + i;
 }
 
 TEST(CountFor, NothingBelowTen) {
@@ -38,6 +47,123 @@ TEST(CountFor, KnownValues) {
   };
   for (const Known& c : cases) EXPECT_EQ(CountFor(c.N), c.tally) << "N = " << c.N;
 }
+
+// Floor division written differently from the header's, so that a slip in
+// either shows as a disagreement.
+std::int64_t FloorOf(std::int64_t x, std::int64_t d) {
+  return (x - ((x % d) + d) % d) / d;
+}
+
+TEST(FloorSum, AgreesWithTermByTermSums) {
+  struct Run {
+    std::int64_t first;
+    std::int64_t last;
+  };
+  // Runs on both sides of zero, single terms, an empty run, and long enough
+  // ones for several rounds of the reduction.
+  const Run runs[] = {{-13, -13}, {-13, 11}, {0, 0}, {5, 4}, {3, 40}, {-40, -3}};
+  for (std::int64_t d = 1; d <= 7; ++d) {
+    for (std::int64_t a = -15; a <= 15; ++a) {
+      for (std::int64_t b = -25; b <= 25; ++b) {
+        for (const Run& run : runs) {
+          Int128 expected = 0;
+          for (std::int64_t m = run.first; m <= run.last; ++m) expected += FloorOf(a * m + b, d);
+          ASSERT_TRUE(FloorSum(run.first, run.last, a, b, d) == expected)
+              << "a = " << a << ", b = " << b << ", d = " << d << ", m in [" << run.first << ", "
+              << run.last << "]";
+        }
+      }
+    }
+  }
+}
+
+TEST(FloorSum, KeepsEveryBitOfLongRuns) {
+  // Sum of floor(m / 2) for m in [0, n) with n even is (n/2) * (n/2 - 1);
+  // shifting the numerator by 2^40 adds 2^39 per term, which takes the total
+  // past 2^64.
+  const std::int64_t n = (std::int64_t{1} << 32) - 2;
+  const Int128 base = Int128{n / 2} * (n / 2 - 1);
+  EXPECT_TRUE(FloorSum(0, n - 1, 1, 0, 2) == base);
+  const Int128 shifted = base + (Int128{n} << 39);
+  EXPECT_TRUE(FloorSum(0, n - 1, 1, std::int64_t{1} << 40, 2) == shifted);
+  EXPECT_TRUE(shifted > Int128{std::numeric_limits<std::uint64_t>::max()});
+  // The same run stepped downward from the far end.
+  EXPECT_TRUE(FloorSum(-(n - 1), 0, -1, std::int64_t{1} << 40, 2) == shifted);
+}
+
+TEST(CountFor, MatchesTheWalkForEveryNFromMinus300To3000) {
+  for (std::int32_t N = -300; N <= 3000; ++N) {
+    ASSERT_EQ(CountFor(N), CountByWalk(N)) << "N = " << N;
+  }
+}
+
+TEST(CountFor, MatchesTheWalkAtKnownValuesUpTo100000) {
+  for (const std::int32_t N : {50, 100, 1000, 10000, 100000}) {
+    EXPECT_EQ(CountFor(N), CountByWalk(N)) << "N = " << N;
+  }
+}
+
+// Raw generator output rather than a distribution, whose algorithm each
+// standard library chooses for itself: the sample is the same everywhere.
+std::vector<std::int32_t> SeededSample(std::uint32_t seed, std::size_t size, std::uint32_t mask) {
+  std::mt19937 generator(seed);
+  std::vector<std::int32_t> sample;
+  for (std::size_t i = 0; i < size; ++i) {
+    sample.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(generator()) & mask));
+  }
+  return sample;
+}
+
+TEST(CountFor, MatchesPerKOnASeededSampleOfModerateN) {
+  // |N| below 2^22, where the per-k count takes well under a millisecond.
+  for (const std::int32_t bits : SeededSample(20240611, 1000, 0x7FFFFF)) {
+    const std::int32_t N = bits - (1 << 22);
+    ASSERT_EQ(CountFor(N), CountPerK(N)) << "N = " << N;
+  }
+}
+
+// The comparisons below take up to a second each, so they are separate
+// tests that can run side by side.
+
+std::string NameOf(const testing::TestParamInfo<std::int32_t>& info) {
+  const std::int32_t N = info.param;
+  return N < 0 ? "minus" + std::to_string(-std::int64_t{N}) : std::to_string(N);
+}
+
+class SlowPerK : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SlowPerK, AgreesWithCountFor) {
+  const std::int32_t N = GetParam();
+  EXPECT_EQ(CountFor(N), CountPerK(N));
+}
+
+// -2^31 .. -2^31 + 3 have N - 4 wrap to a huge hi, and r wraps for every k
+// from 0 up. At -2^31 + 3 the outer walk starts at a negative k, and at k = 0
+// r - 2k + 2 wraps as well, the one k in the whole range where it does.
+INSTANTIATE_TEST_SUITE_P(LowEnd, SlowPerK, testing::Range(kLeast, kLeast + 9), NameOf);
+
+std::vector<std::int32_t> HighEnd() {
+  std::vector<std::int32_t> values;
+  for (std::int32_t N = kMost - 20;; ++N) {
+    values.push_back(N);
+    if (N == kMost) break;
+  }
+  return values;
+}
+INSTANTIATE_TEST_SUITE_P(HighEnd, SlowPerK, testing::ValuesIn(HighEnd()), NameOf);
+
+INSTANTIATE_TEST_SUITE_P(WholeRange, SlowPerK,
+                         testing::ValuesIn(SeededSample(19880305, 32, 0xFFFFFFFF)), NameOf);
+
+class SlowWalk : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SlowWalk, AgreesWithCountFor) {
+  const std::int32_t N = GetParam();
+  EXPECT_EQ(CountFor(N), CountByWalk(N));
+}
+
+// Around the first N whose tally wraps.
+INSTANTIATE_TEST_SUITE_P(TallyWrap, SlowWalk, testing::Values(1000000, 1096627, 1096628), NameOf);
 
 }  // namespace
 }  // namespace tavlen
