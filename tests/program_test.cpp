@@ -1,4 +1,5 @@
 // The built program, run as a whole process in scratch folders.
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -37,6 +38,7 @@ struct Launch {
   fs::path program = TAVLEN_EXE;
   std::vector<std::string> arguments;
   std::optional<rlimit> file_size;   // RLIMIT_FSIZE for the child
+  std::optional<rlimit> open_files;  // RLIMIT_NOFILE for the child
   bool remove_folder_first = false;  // run with a current folder that is gone
   // Where standard output goes: a pipe the test reads, or somewhere a
   // write must fail.
@@ -85,6 +87,7 @@ Exit RunTavlen(const Launch& launch = {}) {
     dup2(null_fd, STDIN_FILENO);
     close(null_fd);
     if (launch.file_size) setrlimit(RLIMIT_FSIZE, &*launch.file_size);
+    if (launch.open_files) setrlimit(RLIMIT_NOFILE, &*launch.open_files);
     if (launch.remove_folder_first) rmdir(folder.c_str());
     execv(argv[0], argv.data());
     _exit(127);
@@ -267,6 +270,34 @@ TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
       EXPECT_EQ(ReadFile("tavlen.out"), kSentinel) << c.what;
     }
   }
+}
+
+// A dynamically linked program needs descriptors before main to load its
+// libraries, so only a static one can be run out of them.
+bool IsStatic(const fs::path& program) {
+  const std::string image = ReadFile(program);
+  Elf64_Ehdr header;
+  if (image.size() < sizeof header) return false;
+  std::memcpy(&header, image.data(), sizeof header);
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    const std::size_t at = header.e_phoff + i * sizeof segment;
+    if (at + sizeof segment > image.size()) return false;
+    std::memcpy(&segment, image.data() + at, sizeof segment);
+    if (segment.p_type == PT_INTERP) return false;
+  }
+  return true;
+}
+
+TEST(Program, OutOfDescriptorsIsError4) {
+  if (!IsStatic(TAVLEN_EXE)) GTEST_SKIP() << "tavlen is linked dynamically";
+  ScratchFolder scratch;
+  Input("25");
+  Launch launch;
+  launch.open_files = rlimit{3, 3};  // standard input, output and error only
+  const Exit exit = RunTavlen(launch);
+  EXPECT_EQ(exit.status, 4);
+  EXPECT_EQ(exit.output, Report(4, "0000:0010"));
 }
 
 TEST(Program, AFailedReportLeavesTheStatusAlone) {
