@@ -68,6 +68,7 @@ Exit RunTavlen(const Launch& launch = {}) {
   std::vector<std::string> args = {launch.program.string()};
   args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const std::string folder = fs::current_path().string();
@@ -111,8 +112,9 @@ Exit RunTavlen(const Launch& launch = {}) {
 
 std::string Report(int error, const char* location) {
   char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error, location);
-  return text;
+  const int length =
+      std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error, location);
+  return {text, length > 0 ? static_cast<std::size_t>(length) : 0};
 }
 
 constexpr char kSentinel[] = "left from an earlier run\n";

@@ -1,0 +1,622 @@
+// The whole program run in-process with chosen system calls failing: every
+// call position, every error number of the table, one failure alone or every
+// call from there on failing. Each run is judged against what the failed call
+// was for, worked out here from the recorded calls, not from the program.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "solver/run.h"
+#include "solver/solver.h"
+#include "tests/fault/injector.h"
+#include "tests/scratch.h"
+
+namespace tavlen::fault {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::WriteFile;
+
+// ---------------------------------------------------------------------------
+// The fixture files.
+
+constexpr std::int32_t kN = 1234;
+
+// Four reads of a 128-byte buffer: blanks (line ends among them) fill most of
+// the first, the number runs across the first boundary, and the line goes on
+// to the end of the file with no CR, so the last read finds the end.
+std::string InputText() {
+  std::string text;
+  while (text.size() < 100) text += " \t\n\r";
+  text.resize(100);
+  text += "+" + std::string(40, '0') + std::to_string(kN);
+  text += " and the rest of the line";
+  text.resize(300, 'x');
+  return text;
+}
+
+std::string TallyLine() {
+  return std::to_string(CountFor(kN)) + "\r\n";
+}
+
+constexpr char kSentinel[] = "an older tavlen.out\r\n";
+
+// An mtime long past, so that any write would move it.
+void Backdate(const char* path) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+}
+
+struct Stamp {
+  bool exists = false;
+  std::string content;
+  std::filesystem::file_time_type mtime{};
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const char* path) {
+  Stamp s;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return s;
+  s.exists = true;
+  s.content = ReadFile(path);
+  s.mtime = std::filesystem::last_write_time(path);
+  return s;
+}
+
+using Handler = void (*)(int);
+
+Handler HandlerOf(int signal) {
+  struct sigaction now {};
+  ::sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
+// ---------------------------------------------------------------------------
+// One run of the program under a set of rules, in the current folder.
+
+struct RunResult {
+  int status = -1;
+  bool fired = false;
+  std::vector<Event> events;
+  std::string console;
+  Handler interrupt_before = nullptr;
+  Handler interrupt_after = nullptr;
+  Stamp input_before, input_after, output_before, output_after;
+
+  int CountOf(Call call) const {
+    int n = 0;
+    for (const Event& e : events) n += e.call == call ? 1 : 0;
+    return n;
+  }
+};
+
+RunResult RunWith(std::vector<Rule> rules) {
+  RunResult run;
+  run.input_before = StampOf(kInputName);
+  run.output_before = StampOf(kOutputName);
+  run.interrupt_before = HandlerOf(SIGINT);
+  {
+    Injector injector(std::move(rules));
+    run.status = RunProgram();
+    run.fired = injector.Fired();
+    run.events = injector.events();
+    run.console = injector.console();
+  }
+  run.interrupt_after = HandlerOf(SIGINT);
+  // Checked for every run, and put right after one that got it wrong, so a
+  // handler left behind cannot pass for the one the next run found.
+  EXPECT_EQ(run.interrupt_after, run.interrupt_before) << "SIGINT disposition not restored";
+  if (run.interrupt_after != run.interrupt_before) {
+    struct sigaction put_back {};
+    put_back.sa_handler = run.interrupt_before;
+    ::sigaction(SIGINT, &put_back, nullptr);
+  }
+  run.input_after = StampOf(kInputName);
+  run.output_after = StampOf(kOutputName);
+  return run;
+}
+
+// Fresh fixture files, then the run.
+RunResult RunOnFixture(std::vector<Rule> rules) {
+  WriteFile(kInputName, InputText());
+  Backdate(kInputName);
+  WriteFile(kOutputName, kSentinel);
+  Backdate(kOutputName);
+  return RunWith(std::move(rules));
+}
+
+std::string Describe(const std::vector<Event>& events) {
+  std::ostringstream out;
+  for (const Event& e : events) {
+    out << "  " << CallName(e.call) << " fd " << e.fd;
+    if (e.injected.short_write) out << " SHORT";
+    if (e.injected.error != 0) out << " FAILED " << strerrorname_np(e.injected.error);
+    out << "\n";
+  }
+  return out.str();
+}
+
+// ---------------------------------------------------------------------------
+// What the run should have done, from the table of error numbers.
+
+enum class Service { kOpenRead, kCreate, kRead, kWrite, kClose };
+
+std::uint16_t NumberFor(Service service, int error, bool folder_gone) {
+  const bool writing = service == Service::kWrite;
+  switch (error) {
+    case ENOENT:
+      if (service == Service::kOpenRead) return folder_gone ? 3 : 2;
+      return service == Service::kCreate ? 3 : 162;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+    case EISDIR:
+      return 5;
+    case ENOSPC:
+    case EDQUOT:
+      if (service == Service::kCreate) return 5;
+      return writing ? 101 : 162;
+    case EFBIG:
+      return writing ? 101 : 162;
+    case EBADF:
+      return 6;
+    case ENOMEM:
+      return 8;
+    case EROFS:
+      return 150;
+    case ENXIO:
+    case ENODEV:
+      return 152;
+    case EIO:
+      if (service == Service::kRead) return 161;
+      return writing || service == Service::kClose ? 160 : 162;
+    case EPIPE:
+      return writing || service == Service::kClose ? 160 : 162;
+    default:
+      return 162;
+  }
+}
+
+// The statements of the run, numbered by the step they belong to; each ends
+// at its own check.
+constexpr int kOpenStep = 1, kReadStep = 2, kCloseInputStep = 3, kCreateStep = 5,
+              kCloseOutputStep = 7;
+
+Location CheckOf(int step) {
+  switch (step) {
+    case kOpenStep:
+      return check::kOpenInput;
+    case kReadStep:
+      return check::kReadInput;
+    case kCloseInputStep:
+      return check::kCloseInput;
+    case kCreateStep:
+      return check::kCreateOutput;
+    default:
+      return check::kCloseOutput;
+  }
+}
+
+// The step a recorded call belongs to; 0 for the console and signals.
+// The fixture input is never empty, so the regular close of the input comes
+// after a read; a close before any read is the open giving the handle back.
+// The tally line is far shorter than the 128-byte buffer, so the output is
+// written only when the file is closed.
+int StepOf(const std::vector<Event>& events, std::size_t i) {
+  switch (events[i].call) {
+    case Call::kOpenInput:
+    case Call::kFstatInput:
+    case Call::kStatFolder:
+      return kOpenStep;
+    case Call::kReadInput:
+      return kReadStep;
+    case Call::kCloseInput:
+      for (std::size_t j = 0; j < i; ++j)
+        if (events[j].call == Call::kReadInput) return kCloseInputStep;
+      return kOpenStep;
+    case Call::kCreateOutput:
+      return kCreateStep;
+    case Call::kWriteOutput:
+    case Call::kCloseOutput:
+      return kCloseOutputStep;
+    default:
+      return 0;
+  }
+}
+
+bool IsRetried(Call call) {
+  return call == Call::kOpenInput || call == Call::kCreateOutput || call == Call::kReadInput ||
+         call == Call::kWriteOutput || call == Call::kConsole;
+}
+
+bool IsFileCall(Call call) {
+  return (kFileCalls & Mask(call)) != 0;
+}
+
+struct Expected {
+  std::uint16_t number;
+  int step;
+  std::size_t first_failed;  // index into the events
+};
+
+// Nothing when no call failed in a way the program must report.
+std::optional<Expected> Expect(const std::vector<Event>& events) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    if (!e.Failed() || !IsFileCall(e.call)) continue;
+    if (e.injected.error == EINTR && IsRetried(e.call)) continue;
+    const int error = e.injected.error;
+    const int step = StepOf(events, i);
+    auto later_failure = [&](Call call) -> const Event* {
+      for (std::size_t j = i + 1; j < events.size(); ++j)
+        if (events[j].call == call && events[j].Failed()) return &events[j];
+      return nullptr;
+    };
+    switch (e.call) {
+      case Call::kOpenInput:
+      case Call::kFstatInput: {
+        const Event* folder = later_failure(Call::kStatFolder);
+        const bool gone = folder != nullptr && folder->injected.error == ENOENT;
+        return Expected{NumberFor(Service::kOpenRead, error, gone), step, i};
+      }
+      case Call::kReadInput:
+        return Expected{NumberFor(Service::kRead, error, false), step, i};
+      case Call::kCloseInput:
+      case Call::kCloseOutput:
+        return Expected{NumberFor(Service::kClose, error, false), step, i};
+      case Call::kCreateOutput:
+        return Expected{NumberFor(Service::kCreate, error, false), step, i};
+      case Call::kWriteOutput: {
+        // The close after a failed write-out has the last word.
+        if (const Event* close = later_failure(Call::kCloseOutput))
+          return Expected{NumberFor(Service::kClose, close->injected.error, false), step, i};
+        const std::uint16_t number =
+            e.injected.short_write ? 101 : NumberFor(Service::kWrite, error, false);
+        return Expected{number, step, i};
+      }
+      default:
+        ADD_FAILURE() << CallName(e.call) << " failed before any open failed";
+        return Expected{0, 0, i};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ReportFor(std::uint16_t number, Location where) {
+  char line[64];
+  const int length =
+      std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", unsigned{number},
+                    unsigned{where.segment}, unsigned{where.offset});
+  return {line, length > 0 ? static_cast<std::size_t>(length) : 0};
+}
+
+// The number a report line names; -1 when the line has none.
+int NumberIn(std::string_view report) {
+  constexpr std::string_view kLead = "Runtime error ";
+  if (!report.starts_with(kLead)) return -1;
+  report.remove_prefix(kLead.size());
+  int number = -1;
+  const auto [end, error] = std::from_chars(report.data(), report.data() + report.size(), number);
+  return error == std::errc{} && end != report.data() ? number : -1;
+}
+
+// Everything a run must satisfy, whichever call failed.
+void CheckRun(const RunResult& run) {
+  const std::optional<Expected> expected = Expect(run.events);
+  const std::vector<Event>& events = run.events;
+
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    // Stray calls include any write to the input and any open of it that
+    // could write.
+    EXPECT_NE(events[i].call, Call::kStray) << "call " << i;
+    // A retried call comes straight back, before anything else is tried.
+    if (events[i].injected.error == EINTR && IsRetried(events[i].call)) {
+      ASSERT_LT(i + 1, events.size());
+      EXPECT_EQ(events[i + 1].call, events[i].call) << "call " << i << " was not retried";
+    }
+  }
+
+  const int number = expected ? expected->number : 0;
+  EXPECT_EQ(run.status, number);
+  EXPECT_EQ(run.console, expected ? ReportFor(expected->number, CheckOf(expected->step)) : "");
+  if (expected) {
+    EXPECT_EQ(NumberIn(run.console), run.status) << "the report and the exit status differ";
+  }
+
+  // The folder is looked at only to tell a missing file from a missing path.
+  const Event* first = expected ? &events[expected->first_failed] : nullptr;
+  const bool lost_input = first != nullptr &&
+                          (first->call == Call::kOpenInput || first->call == Call::kFstatInput) &&
+                          first->injected.error == ENOENT;
+  EXPECT_EQ(run.CountOf(Call::kStatFolder), lost_input ? 1 : 0);
+
+  // Nothing of a later statement happens once a check has found a failure;
+  // in particular the failed handle is not closed. A failed write-out is the
+  // one failure whose own statement still closes the handle.
+  const int last_step = expected ? expected->step : kCloseOutputStep;
+  for (std::size_t i = 0; i < events.size(); ++i)
+    EXPECT_LE(StepOf(events, i), last_step) << CallName(events[i].call) << " after the check";
+  if (first != nullptr && first->call == Call::kWriteOutput) {
+    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1) << "a write-out is a single transfer";
+    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
+  }
+
+  EXPECT_EQ(run.input_after, run.input_before) << "tavlen.in was changed";
+  if (!expected) {
+    EXPECT_EQ(run.output_after.content, TallyLine());
+  } else if (expected->step <= kCreateStep) {
+    EXPECT_EQ(run.output_after, run.output_before) << "tavlen.out touched before its create";
+  } else {
+    EXPECT_TRUE(TallyLine().starts_with(run.output_after.content))
+        << "tavlen.out holds " << run.output_after.content;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The sweep.
+
+struct Row {
+  const char* name;
+  Fault fault;
+};
+
+// Every errno the table names, one that it does not, and the short write.
+const Row kRows[] = {
+    {"ENOENT", {ENOENT}},   {"ENOTDIR", {ENOTDIR}},
+    {"ELOOP", {ELOOP}},     {"ENAMETOOLONG", {ENAMETOOLONG}},
+    {"EMFILE", {EMFILE}},   {"ENFILE", {ENFILE}},
+    {"EACCES", {EACCES}},   {"EPERM", {EPERM}},
+    {"ETXTBSY", {ETXTBSY}}, {"EISDIR", {EISDIR}},
+    {"ENOSPC", {ENOSPC}},   {"EDQUOT", {EDQUOT}},
+    {"EFBIG", {EFBIG}},     {"EBADF", {EBADF}},
+    {"ENOMEM", {ENOMEM}},   {"EROFS", {EROFS}},
+    {"ENXIO", {ENXIO}},     {"ENODEV", {ENODEV}},
+    {"EIO", {EIO}},         {"EPIPE", {EPIPE}},
+    {"EINVAL", {EINVAL}},   {"ShortWrite", {0, true}},
+};
+// Retried calls that keep being interrupted are retried for ever, as they
+// should be, so EINTR fails one call at a time only.
+const Row kInterrupted[] = {{"EINTR", {EINTR}}};
+
+enum class Mode { kAlone, kFromThereOn };
+
+// Readable names in test listings and failure messages.
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+void PrintTo(Mode mode, std::ostream* out) {
+  *out << (mode == Mode::kAlone ? "that call alone" : "every call from there on");
+}
+
+int total_runs = 0;
+
+class FaultSweep : public ::testing::TestWithParam<std::tuple<Row, Mode>> {};
+
+// Signal dispositions are left out of the positions: a failed install has
+// its own cases below, and a failing restore cannot be made right by anyone.
+TEST_P(FaultSweep, EveryCallPositionFailsAtItsOwnCheck) {
+  const auto& [row, mode] = GetParam();
+  const CallMask calls = row.fault.short_write ? Mask(Call::kWriteOutput) : kFileCalls;
+  ScratchFolder folder;
+  int passed = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 100) << "the run never got past the failing calls";
+    const RunResult run =
+        RunOnFixture({{calls, n, mode == Mode::kAlone ? n : kForever, row.fault}});
+    SCOPED_TRACE("failing from call " + std::to_string(n) + ":\n" + Describe(run.events));
+    CheckRun(run);
+    if (HasFailure()) return;
+    // Past the last call there is nothing left to fail: that run was a
+    // clean one, checked as such above, and the sweep is complete.
+    if (!run.fired) break;
+    ++passed;
+  }
+  // No failure at all would mean the rule never matched a call.
+  EXPECT_GT(passed, 0);
+  RecordProperty("fault_runs", passed);
+  total_runs += passed;
+}
+
+std::string SweepName(const ::testing::TestParamInfo<FaultSweep::ParamType>& info) {
+  const auto& [row, mode] = info.param;
+  return std::string(row.name) + (mode == Mode::kAlone ? "_Alone" : "_FromThereOn");
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FaultSweep,
+                         ::testing::Combine(::testing::ValuesIn(kRows),
+                                            ::testing::Values(Mode::kAlone, Mode::kFromThereOn)),
+                         SweepName);
+INSTANTIATE_TEST_SUITE_P(Interrupted, FaultSweep,
+                         ::testing::Combine(::testing::ValuesIn(kInterrupted),
+                                            ::testing::Values(Mode::kAlone)),
+                         SweepName);
+
+class SweepTotal : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (total_runs > 0) std::cout << "fault runs passed: " << total_runs << "\n";
+  }
+};
+[[maybe_unused]] const auto* const kSweepTotal =
+    ::testing::AddGlobalTestEnvironment(new SweepTotal);
+
+// ---------------------------------------------------------------------------
+// Cases the sweep reaches only by chance or not at all.
+
+TEST(FaultCases, CleanRunMakesOneCallPerStep) {
+  ScratchFolder folder;
+  const RunResult run = RunOnFixture({});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(run.output_after.content, TallyLine());
+  const std::vector<Call> expected = {
+      Call::kSigPipe,     Call::kSigFileSize,  Call::kSigInterrupt, Call::kOpenInput,
+      Call::kFstatInput,  Call::kReadInput,    Call::kReadInput,    Call::kReadInput,
+      Call::kReadInput,   Call::kCloseInput,   Call::kCreateOutput, Call::kWriteOutput,
+      Call::kCloseOutput, Call::kSigInterrupt,
+  };
+  std::vector<Call> calls;
+  for (const Event& e : run.events) calls.push_back(e.call);
+  EXPECT_EQ(calls, expected) << Describe(run.events);
+  // Kept ignored after the run, so the report cannot die of a closed pipe.
+  EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN);
+  EXPECT_EQ(HandlerOf(SIGXFSZ), SIG_IGN);
+}
+
+TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
+  struct Case {
+    Fault write;
+    int close_error;  // 0: the close works
+    const char* report;
+  };
+  const Case cases[] = {
+      {{0, true}, 0, "Runtime error 101 at 0000:0073.\r\n"},
+      {{0, true}, EBADF, "Runtime error 006 at 0000:0073.\r\n"},
+      {{ENOSPC}, EIO, "Runtime error 160 at 0000:0073.\r\n"},
+      {{EFBIG}, 0, "Runtime error 101 at 0000:0073.\r\n"},
+      {{EIO}, EINTR, "Runtime error 162 at 0000:0073.\r\n"},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    std::vector<Rule> rules = {{Mask(Call::kWriteOutput), 1, 1, c.write}};
+    if (c.close_error != 0) rules.push_back({Mask(Call::kCloseOutput), 1, 1, {c.close_error}});
+    const RunResult run = RunOnFixture(rules);
+    SCOPED_TRACE(c.report);
+    EXPECT_EQ(run.console, c.report);
+    EXPECT_EQ(run.status, NumberIn(c.report));
+    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1);
+    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
+  }
+}
+
+TEST(FaultCases, InterruptedTransfersAreRetried) {
+  ScratchFolder folder;
+  const RunResult clean = RunOnFixture({});
+  for (const Call call :
+       {Call::kOpenInput, Call::kReadInput, Call::kCreateOutput, Call::kWriteOutput}) {
+    SCOPED_TRACE(CallName(call));
+    const RunResult run = RunOnFixture({{Mask(call), 1, 3, {EINTR}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(run.output_after.content, TallyLine());
+    EXPECT_EQ(run.CountOf(call), clean.CountOf(call) + 3);
+  }
+}
+
+TEST(FaultCases, InterruptedCloseIsNotRetried) {
+  struct Case {
+    Call call;
+    const char* report;
+  };
+  const Case cases[] = {
+      {Call::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
+      {Call::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CallName(c.call));
+    const RunResult run = RunOnFixture({{Mask(c.call), 1, kForever, {EINTR}}});
+    EXPECT_EQ(run.console, c.report);
+    EXPECT_EQ(run.status, 162);
+    EXPECT_EQ(run.CountOf(c.call), 1);
+  }
+}
+
+TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
+  ScratchFolder folder;
+  for (const Call call : {Call::kSigPipe, Call::kSigFileSize, Call::kSigInterrupt}) {
+    SCOPED_TRACE(CallName(call));
+    const RunResult run = RunOnFixture({{Mask(call), 1, 1, {EINVAL}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(run.output_after.content, TallyLine());
+    // Nothing was replaced, so nothing is put back.
+    EXPECT_EQ(run.CountOf(Call::kSigInterrupt), call == Call::kSigInterrupt ? 1 : 2);
+  }
+}
+
+TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
+  struct Case {
+    Fault fault;
+    const char* console;
+  };
+  const Case cases[] = {
+      {{0, true}, "Runtime error 002 at 0000:0010.\r\n"},  // pieces, each short
+      {{EINTR}, "Runtime error 002 at 0000:0010.\r\n"},
+      {{EIO}, ""},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault.error);
+    const RunResult run =
+        RunWith({{Mask(Call::kConsole), 1, c.fault.error == EINTR ? 1 : kForever, c.fault}});
+    EXPECT_EQ(run.console, c.console);
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
+// The kernel's own answers for the states the open of the input can meet.
+TEST(FaultCases, FolderStatesOnOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchFolder&)> setup;
+    const char* report;
+    int folder_stats;
+  };
+  const Case cases[] = {
+      {"missing input", [](const ScratchFolder&) {}, "Runtime error 002 at 0000:0010.\r\n", 1},
+      {"current folder removed",
+       [](const ScratchFolder& f) { ASSERT_EQ(::rmdir(f.path().c_str()), 0); },
+       "Runtime error 003 at 0000:0010.\r\n", 1},
+      {"folder as input", [](const ScratchFolder&) { ASSERT_EQ(::mkdir(kInputName, 0755), 0); },
+       "Runtime error 005 at 0000:0010.\r\n", 0},
+      {"folder as output",
+       [](const ScratchFolder&) {
+         WriteFile(kInputName, "7\r\n");
+         ASSERT_EQ(::mkdir(kOutputName, 0755), 0);
+       },
+       "Runtime error 005 at 0000:004E.\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    c.setup(folder);
+    const RunResult run = RunWith({});
+    EXPECT_EQ(run.console, c.report) << Describe(run.events);
+    EXPECT_EQ(run.CountOf(Call::kStatFolder), c.folder_stats);
+    // A folder opened as the input is given back at once, and not read.
+    int opened = 0;
+    for (const Event& e : run.events) opened += e.call == Call::kOpenInput && e.fd >= 0 ? 1 : 0;
+    EXPECT_EQ(run.CountOf(Call::kCloseInput), opened);
+  }
+}
+
+}  // namespace
+}  // namespace tavlen::fault

@@ -1,0 +1,152 @@
+// The model the fuzz target trusts, held to hand-worked answers, and then
+// the real reader held to the model over the fuzz seeds. A model that shared
+// a mistake with the reader would pass the fuzzer; the answers here are what
+// stops that.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fuzz/differential.h"
+#include "fuzz/number_model.h"
+#include "tests/scratch.h"
+
+namespace tavlen {
+namespace {
+
+struct TokenCase {
+  std::string_view text;
+  std::int32_t value;
+  std::uint16_t error;
+};
+
+constexpr std::int32_t kLeast = -2147483647 - 1;
+
+const TokenCase kTokens[] = {
+    {"", 0, 0},
+    {" \t\r\n", 0, 0},
+    {"\x1a"
+     "5",
+     0, 0},
+    {"  \x1a 5", 0, 0},
+    {"42", 42, 0},
+    {"+42", 42, 0},
+    {"-42", -42, 0},
+    {std::string_view("\x00\x1f"
+                      "9 ",
+                      4),
+     9, 0},
+    {"12\x1a", 12, 0},
+    {"2147483647", 2147483647, 0},
+    {"-2147483648", kLeast, 0},
+    {"2147483648", 0, 106},
+    {"-2147483649", 0, 106},
+    {"+2147483648", 0, 106},
+    {"$FFFFFFFF", -1, 0},
+    {"$80000000", kLeast, 0},
+    {"-$FFFFFFFF", 1, 0},
+    {"-$80000000", kLeast, 0},
+    {"$7fffFFFF", 2147483647, 0},
+    {"+$a", 10, 0},
+    {"$0000000000000000000FF", 255, 0},
+    {"$100000000", 0, 106},
+    {"$", 0, 106},
+    {"+", 0, 106},
+    {"-", 0, 106},
+    {"+$", 0, 106},
+    {"-$", 0, 106},
+    {"+-5", 0, 106},
+    {"$-5", 0, 106},
+    {"12a", 0, 106},
+    {"$1G", 0, 106},
+    {"1-2", 0, 106},
+    {"7\xff", 0, 106},
+    {"7\x7f", 0, 106},
+    {"0000000000000000000000000000000"
+     "42",
+     42, 0},  // 31 zeros
+    {"000000000000000000000000000000000000000"
+     "5",
+     5, 0},                                         // 39 zeros
+    {"111111111111111111111111111111111", 0, 106},  // 33 ones
+    {"-0", 0, 0},
+    {"$0", 0, 0},
+};
+
+// After one ReadInteger and one SkipLine: where the text is used up to, and
+// what the next ReadInteger gives.
+struct LineCase {
+  std::string_view text;
+  std::size_t position;
+  std::int32_t next;
+};
+
+const LineCase kLines[] = {
+    {"1\r\n2", 3, 2},
+    {"1\n2\r\n3", 5, 3},  // LF alone ends no line
+    {"1\r\r\n2", 2, 2},   // of two CRs only the first goes
+    {"1 x\r", 4, 0},
+    {"1 junk\x1a\r\n2", 6, 0},  // stops at Ctrl-Z, and so does the next read
+    {"1 no line end", 13, 0},
+    {"1\r\n\r\n2", 3, 2},
+};
+
+TEST(NumberModel, TokensHaveTheirHandWorkedValues) {
+  for (const TokenCase& c : kTokens) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    model::TextModel m(c.text);
+    EXPECT_EQ(m.ReadInteger(), c.value);
+    EXPECT_EQ(m.error(), c.error);
+    // The reader must agree with the same answers, at any read size.
+    for (const std::size_t chunk : differential::kChunks) {
+      const std::vector<differential::Step> got = differential::RunReader(c.text, chunk);
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got[0].value, c.value) << "reads of " << chunk;
+      EXPECT_EQ(got[0].error, c.error) << "reads of " << chunk;
+    }
+  }
+}
+
+TEST(NumberModel, SkipLineStopsWhereTheLineEnds) {
+  for (const LineCase& c : kLines) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+    model::TextModel m(c.text);
+    m.ReadInteger();
+    m.SkipLine();
+    EXPECT_EQ(m.position(), c.position);
+    EXPECT_EQ(m.ReadInteger(), c.next);
+    EXPECT_EQ(differential::Compare(c.text), "");
+  }
+}
+
+// A failed token stops everything after it, in the model as in the reader.
+TEST(NumberModel, NothingMovesAfterAnInvalidToken) {
+  model::TextModel m("1x\r\n2\r\n");
+  EXPECT_EQ(m.ReadInteger(), 0);
+  const std::size_t after = m.position();
+  EXPECT_EQ(after, 2u);
+  m.SkipLine();
+  EXPECT_EQ(m.ReadInteger(), 0);
+  EXPECT_EQ(m.position(), after);
+  EXPECT_EQ(m.error(), 106);
+  EXPECT_EQ(differential::Compare("1x\r\n2\r\n"), "");
+}
+
+TEST(NumberModel, ReaderAgreesOnEveryFuzzSeed) {
+  std::vector<std::filesystem::path> seeds;
+  for (const auto& entry : std::filesystem::directory_iterator(TAVLEN_CORPUS_DIR))
+    if (entry.is_regular_file()) seeds.push_back(entry.path());
+  std::sort(seeds.begin(), seeds.end());
+  ASSERT_FALSE(seeds.empty()) << "no seeds in " << TAVLEN_CORPUS_DIR;
+  for (const auto& seed : seeds) {
+    SCOPED_TRACE(seed.filename().string());
+    EXPECT_EQ(differential::Compare(testing::ReadFile(seed)), "");
+  }
+}
+
+}  // namespace
+}  // namespace tavlen
