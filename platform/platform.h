@@ -35,7 +35,8 @@ ErrorNumber CloseHandle(Handle handle);
 void ConsoleWrite(const char* text, std::size_t length);
 
 // Installs the keyboard-interrupt handler (which ends the process with
-// status 255) and keeps the disposition it replaced.
+// status 255) and keeps the disposition it replaced; ignores SIGPIPE and
+// SIGXFSZ for good, so those failures come back from write(2) as numbers.
 void InstallHandlers();
 
 // Puts back what InstallHandlers replaced. Harmless when nothing was installed.
