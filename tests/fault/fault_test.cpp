@@ -490,6 +490,62 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   EXPECT_EQ(HandlerOf(SIGXFSZ), SIG_IGN);
 }
 
+// Hand-worked numbers for single failures, beside the sweep's own reckoning:
+// one place where a wrong row of the table would show without the oracle.
+TEST(FaultCases, HandWorkedNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    int error;
+    Location where;
+  };
+  auto once = [](Call call, Fault fault) { return Rule{Mask(call), 1, 1, fault}; };
+  using enum Call;
+  const Case cases[] = {
+      {"too many open files", {once(kOpenInput, {EMFILE})}, 4, check::kOpenInput},
+      {"system file table full", {once(kOpenInput, {ENFILE})}, 4, check::kOpenInput},
+      {"permission", {once(kOpenInput, {EACCES})}, 5, check::kOpenInput},
+      {"not permitted", {once(kOpenInput, {EPERM})}, 5, check::kOpenInput},
+      {"name too long", {once(kOpenInput, {ENAMETOOLONG})}, 3, check::kOpenInput},
+      {"no memory", {once(kOpenInput, {ENOMEM})}, 8, check::kOpenInput},
+      {"no such device", {once(kOpenInput, {ENODEV})}, 152, check::kOpenInput},
+      {"unexpected errno on open", {once(kOpenInput, {EINVAL})}, 162, check::kOpenInput},
+      {"fstat fails", {once(kFstatInput, {EBADF})}, 6, check::kOpenInput},
+      {"read fault", {once(kReadInput, {EIO})}, 161, check::kReadInput},
+      {"read of a bad handle", {once(kReadInput, {EBADF})}, 6, check::kReadInput},
+      {"input close fault", {once(kCloseInput, {EIO})}, 160, check::kCloseInput},
+      {"input close interrupted", {once(kCloseInput, {EINTR})}, 162, check::kCloseInput},
+      {"disk full on create", {once(kCreateOutput, {ENOSPC})}, 5, check::kCreateOutput},
+      {"quota on create", {once(kCreateOutput, {EDQUOT})}, 5, check::kCreateOutput},
+      {"read-only file system", {once(kCreateOutput, {EROFS})}, 150, check::kCreateOutput},
+      {"drive not ready", {once(kCreateOutput, {ENXIO})}, 152, check::kCreateOutput},
+      {"busy executable", {once(kCreateOutput, {ETXTBSY})}, 5, check::kCreateOutput},
+      {"write fault", {once(kWriteOutput, {EIO})}, 160, check::kCloseOutput},
+      {"broken pipe", {once(kWriteOutput, {EPIPE})}, 160, check::kCloseOutput},
+      {"disk full", {once(kWriteOutput, {ENOSPC})}, 101, check::kCloseOutput},
+      {"quota", {once(kWriteOutput, {EDQUOT})}, 101, check::kCloseOutput},
+      {"file too big", {once(kWriteOutput, {EFBIG})}, 101, check::kCloseOutput},
+      {"short write", {once(kWriteOutput, {0, true})}, 101, check::kCloseOutput},
+      {"output close fault", {once(kCloseOutput, {EIO})}, 160, check::kCloseOutput},
+      {"write and close both fail, close counts",
+       {once(kWriteOutput, {ENOSPC}), once(kCloseOutput, {EBADF})},
+       6,
+       check::kCloseOutput},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = RunOnFixture(c.rules);
+    EXPECT_EQ(run.status, c.error);
+    EXPECT_EQ(run.console, ReportFor(static_cast<std::uint16_t>(c.error), c.where));
+    EXPECT_EQ(run.input_after, run.input_before);
+    EXPECT_EQ(run.CountOf(kStray), 0);
+    if (c.where.offset < check::kCreateOutput.offset) {
+      EXPECT_EQ(run.output_after, run.output_before);
+    }
+  }
+}
+
 TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
   struct Case {
     Fault write;
