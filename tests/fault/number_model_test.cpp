@@ -13,69 +13,11 @@
 
 #include "fuzz/differential.h"
 #include "fuzz/number_model.h"
+#include "tests/read_cases.h"
 #include "tests/scratch.h"
 
 namespace tavlen {
 namespace {
-
-struct TokenCase {
-  std::string_view text;
-  std::int32_t value;
-  std::uint16_t error;
-};
-
-constexpr std::int32_t kLeast = -2147483647 - 1;
-
-const TokenCase kTokens[] = {
-    {"", 0, 0},
-    {" \t\r\n", 0, 0},
-    {"\x1a"
-     "5",
-     0, 0},
-    {"  \x1a 5", 0, 0},
-    {"42", 42, 0},
-    {"+42", 42, 0},
-    {"-42", -42, 0},
-    {std::string_view("\x00\x1f"
-                      "9 ",
-                      4),
-     9, 0},
-    {"12\x1a", 12, 0},
-    {"2147483647", 2147483647, 0},
-    {"-2147483648", kLeast, 0},
-    {"2147483648", 0, 106},
-    {"-2147483649", 0, 106},
-    {"+2147483648", 0, 106},
-    {"$FFFFFFFF", -1, 0},
-    {"$80000000", kLeast, 0},
-    {"-$FFFFFFFF", 1, 0},
-    {"-$80000000", kLeast, 0},
-    {"$7fffFFFF", 2147483647, 0},
-    {"+$a", 10, 0},
-    {"$0000000000000000000FF", 255, 0},
-    {"$100000000", 0, 106},
-    {"$", 0, 106},
-    {"+", 0, 106},
-    {"-", 0, 106},
-    {"+$", 0, 106},
-    {"-$", 0, 106},
-    {"+-5", 0, 106},
-    {"$-5", 0, 106},
-    {"12a", 0, 106},
-    {"$1G", 0, 106},
-    {"1-2", 0, 106},
-    {"7\xff", 0, 106},
-    {"7\x7f", 0, 106},
-    {"0000000000000000000000000000000"
-     "42",
-     42, 0},  // 31 zeros
-    {"000000000000000000000000000000000000000"
-     "5",
-     5, 0},                                         // 39 zeros
-    {"111111111111111111111111111111111", 0, 106},  // 33 ones
-    {"-0", 0, 0},
-    {"$0", 0, 0},
-};
 
 // After one ReadInteger and one SkipLine: where the text is used up to, and
 // what the next ReadInteger gives.
@@ -96,8 +38,8 @@ const LineCase kLines[] = {
 };
 
 TEST(NumberModel, TokensHaveTheirHandWorkedValues) {
-  for (const TokenCase& c : kTokens) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+  for (const testing::ReadCase& c : testing::ReadCases()) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     model::TextModel m(c.text);
     EXPECT_EQ(m.ReadInteger(), c.value);
     EXPECT_EQ(m.error(), c.error);

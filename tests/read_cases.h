@@ -1,0 +1,105 @@
+// What ReadInteger gives for the text at the start of the input: the one
+// table of hand-worked answers that the reader (on real files and from
+// memory at every read size) and the fuzz target's model are all held to.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textio/textio.h"
+
+namespace tavlen::testing {
+
+struct ReadCase {
+  std::string text;
+  std::int32_t value;
+  std::uint16_t error;
+};
+
+inline const std::vector<ReadCase>& ReadCases() {
+  using textio::kInvalidNumber;
+  auto Repeat = [](char c, std::size_t n) { return std::string(n, c); };
+  static const std::vector<ReadCase> cases = {
+      {"", 0, 0},
+      {"  \r\n \r\n\t", 0, 0},
+      {"\x1a", 0, 0},
+      {"\x1a"
+       "42",
+       0, 0},
+      {"42", 42, 0},
+      {"  42\r\n", 42, 0},
+      {"\t\r\n 42 99\r\n7", 42, 0},
+      {"\x01\x7f", 0, kInvalidNumber},  // 127 is above the blanks: a token byte
+      {"\x01\x02\x1f"
+       "5",
+       5, 0},  // every control byte but 26 separates
+      {"+5", 5, 0},
+      {"-0", 0, 0},
+      {"007", 7, 0},
+      {"$1A", 26, 0},
+      {"$1a", 26, 0},
+      {"-$10", -16, 0},
+      {"$000000001", 1, 0},
+      {"$FFFFFFFF", -1, 0},
+      {"$80000000", -2147483647 - 1, 0},
+      {"-$FFFFFFFF", 1, 0},
+      {"-$80000000", -2147483647 - 1, 0},
+      {"2147483647", 2147483647, 0},
+      {"-2147483648", -2147483647 - 1, 0},
+      {"2147483648", 0, kInvalidNumber},
+      {"-2147483649", 0, kInvalidNumber},
+      {"2684354560", 0, kInvalidNumber},
+      {"99999999999999999999", 0, kInvalidNumber},
+      {"$100000000", 0, kInvalidNumber},
+      {"$0000000000000000FFFFFFFF", -1, 0},
+      {"12abc", 0, kInvalidNumber},
+      {"1e3", 0, kInvalidNumber},
+      {"3.0", 0, kInvalidNumber},
+      {"12,13", 0, kInvalidNumber},
+      {"$1G", 0, kInvalidNumber},
+      {"0x10", 0, kInvalidNumber},
+      {"1$0", 0, kInvalidNumber},
+      {"--1", 0, kInvalidNumber},
+      {"+", 0, kInvalidNumber},
+      {"-", 0, kInvalidNumber},
+      {"$", 0, kInvalidNumber},
+      {"+$", 0, kInvalidNumber},
+      {"42\x1a"
+       "99 more",
+       42, 0},
+      {"4\xb2", 0, kInvalidNumber},  // bytes above 127 are token bytes too
+      // Long tokens are read whole: leading zeros cost nothing and nothing of
+      // the token is left behind to be mistaken for part of the next line.
+      {Repeat('0', 39) + "5", 5, 0},
+      {Repeat('0', 31) + "42", 42, 0},
+      {"-" + Repeat('0', 300) + "2147483648", -2147483647 - 1, 0},
+      {"$" + Repeat('0', 200) + "7fffffff", 2147483647, 0},
+      {Repeat('1', 33), 0, kInvalidNumber},
+      {Repeat('0', 200) + "x", 0, kInvalidNumber},
+      // Hand-worked in the first place for the fuzz target's model.
+      {" \t\r\n", 0, 0},
+      {"  \x1a 5", 0, 0},
+      {"-42", -42, 0},
+      {std::string("\x00\x1f"
+                   "9 ",
+                   4),
+       9, 0},  // a NUL byte is a blank like any other
+      {"12\x1a", 12, 0},
+      {"+2147483648", 0, kInvalidNumber},
+      {"$7fffFFFF", 2147483647, 0},
+      {"+$a", 10, 0},
+      {"$0000000000000000000FF", 255, 0},
+      {"$0", 0, 0},
+      {"-$", 0, kInvalidNumber},
+      {"+-5", 0, kInvalidNumber},
+      {"$-5", 0, kInvalidNumber},
+      {"12a", 0, kInvalidNumber},
+      {"1-2", 0, kInvalidNumber},
+      {"7\xff", 0, kInvalidNumber},
+      {"7\x7f", 0, kInvalidNumber},
+  };
+  return cases;
+}
+
+}  // namespace tavlen::testing
