@@ -176,6 +176,13 @@ struct FailureCase {
   bool output_untouched;  // a sentinel tavlen.out must survive unchanged
 };
 
+// The output replaced by a link, for the failures that only its target
+// can bring about.
+void OutputLinkedTo(const fs::path& target) {
+  fs::remove("tavlen.out");
+  fs::create_symlink(target, "tavlen.out");
+}
+
 void Input(const std::string& bytes) {
   WriteFile("tavlen.in", bytes);
 }
@@ -222,24 +229,21 @@ const std::vector<FailureCase>& FailureCases() {
       {"output folder missing",
        [](Launch&) {
          Input("25");
-         fs::remove("tavlen.out");
-         fs::create_symlink("nodir/tavlen.out", "tavlen.out");
+         OutputLinkedTo("nodir/tavlen.out");
        },
        3, "0000:004E", false},
       {"output is a running program",
        [](Launch& l) {
          Input("25");
          fs::copy_file(TAVLEN_EXE, "running");
-         fs::remove("tavlen.out");
-         fs::create_symlink("running", "tavlen.out");
+         OutputLinkedTo("running");
          l.program = fs::current_path() / "running";
        },
        5, "0000:004E", false},
       {"disk full",
        [](Launch&) {
          Input("25");
-         fs::remove("tavlen.out");
-         fs::create_symlink("/dev/full", "tavlen.out");
+         OutputLinkedTo("/dev/full");
        },
        101, "0000:0073", false},
       {"file size limit of nothing",
