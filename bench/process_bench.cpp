@@ -6,7 +6,6 @@
 // Either program can be replaced through the environment, to compare builds
 // (link options, compilers) without rebuilding this one:
 //   TAVLEN_BENCH_PROGRAM=/path/to/tavlen TAVLEN_BENCH_FLOOR=/path/to/floor
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,13 +14,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "solver/solver.h"
+#include "tests/scratch.h"
 
 namespace {
 
@@ -47,49 +48,6 @@ double CpuOfOneRun(const char* path) {
   return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
-bool WriteWhole(const char* name, const std::string& text) {
-  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) return false;
-  const bool whole = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return close(fd) == 0 && whole;
-}
-
-std::string ReadWhole(const char* name) {
-  std::string text;
-  const int fd = open(name, O_RDONLY);
-  if (fd < 0) return text;
-  char buffer[256];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(got));
-  close(fd);
-  return text;
-}
-
-// A fresh folder to run in, made current for the object's lifetime: the
-// children are started in the current folder, and nothing else is running.
-class ScratchFolder {
- public:
-  ScratchFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavlen-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  bool Ready() const { return !path_.empty(); }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -101,14 +59,25 @@ void BM_WholeProcess(benchmark::State& state) {
   const auto N = static_cast<std::int32_t>(state.range(0));
   const char* const tavlen = ProgramPath("TAVLEN_BENCH_PROGRAM", TAVLEN_BENCH_PROGRAM);
   const char* const floor = ProgramPath("TAVLEN_BENCH_FLOOR", TAVLEN_BENCH_FLOOR);
-  ScratchFolder scratch;
-  if (!scratch.Ready() || !WriteWhole("tavlen.in", std::to_string(N) + "\r\n")) {
-    state.SkipWithError("cannot prepare a scratch folder");
+  // The children are started in the current folder, so a fresh one is made
+  // current for the whole benchmark.
+  std::optional<tavlen::testing::ScratchFolder> scratch;
+  try {
+    scratch.emplace();
+    tavlen::testing::WriteFile("tavlen.in", std::to_string(N) + "\r\n");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
     return;
   }
   // Only runs that really did the work are worth timing.
-  if (CpuOfOneRun(tavlen) < 0 ||
-      ReadWhole("tavlen.out") != std::to_string(tavlen::CountFor(N)) + "\r\n") {
+  bool counted = false;
+  try {
+    counted = CpuOfOneRun(tavlen) >= 0 && tavlen::testing::ReadFile("tavlen.out") ==
+                                              std::to_string(tavlen::CountFor(N)) + "\r\n";
+  } catch (const std::exception&) {
+    // No tavlen.out at all: as wrong as a wrong count.
+  }
+  if (!counted) {
     state.SkipWithError("tavlen failed or wrote a wrong count");
     return;
   }
