@@ -206,11 +206,6 @@ bool Injector::Fired() const {
   return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.Failed(); });
 }
 
-int Injector::CountOf(Call call) const {
-  return static_cast<int>(std::count_if(events_.begin(), events_.end(),
-                                        [&](const Event& e) { return e.call == call; }));
-}
-
 const Rule* Injector::Match(Call call) {
   const Rule* answer = nullptr;
   for (std::size_t i = 0; i < rules_.size(); ++i) {

@@ -85,7 +85,6 @@ class Injector {
   const std::string& console() const { return console_; }
   // True when at least one call was answered by a rule.
   bool Fired() const;
-  int CountOf(Call call) const;
 
  private:
   friend struct Wrappers;
