@@ -61,10 +61,10 @@ void BM_WholeProcess(benchmark::State& state) {
   const char* const floor = ProgramPath("TAVLEN_BENCH_FLOOR", TAVLEN_BENCH_FLOOR);
   // The children are started in the current folder, so a fresh one is made
   // current for the whole benchmark.
-  std::optional<tavlen::testing::ScratchFolder> scratch;
+  std::optional<tavlen::tests::ScratchFolder> scratch;
   try {
     scratch.emplace();
-    tavlen::testing::WriteFile("tavlen.in", std::to_string(N) + "\r\n");
+    tavlen::tests::WriteFile("tavlen.in", std::to_string(N) + "\r\n");
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -72,8 +72,8 @@ void BM_WholeProcess(benchmark::State& state) {
   // Only runs that really did the work are worth timing.
   bool counted = false;
   try {
-    counted = CpuOfOneRun(tavlen) >= 0 && tavlen::testing::ReadFile("tavlen.out") ==
-                                              std::to_string(tavlen::CountFor(N)) + "\r\n";
+    counted = CpuOfOneRun(tavlen) >= 0 &&
+              tavlen::tests::ReadFile("tavlen.out") == std::to_string(tavlen::CountFor(N)) + "\r\n";
   } catch (const std::exception&) {
     // No tavlen.out at all: as wrong as a wrong count.
   }

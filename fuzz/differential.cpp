@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "fuzz/number_model.h"
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "textio/textio.h"
 
 namespace tavlen::differential {

@@ -1,21 +1,30 @@
-// Stand-in for the few operating-system services the program was written
-// against: open, create, read, write and close a file handle, write to the
-// console, end the process, and take over the keyboard interrupt.
+// The operating-system services the program uses: open, create, read, write
+// and close a file handle, write to the console, end the process, and take
+// over the keyboard interrupt. One implementation per system sits beside
+// this header; the build picks one.
 //
-// Every service reports failure as an error number in the program's own
-// numbering (the table in the README), never through errno or exceptions.
+// Every service reports failure as an ErrorNumber, never through errno,
+// GetLastError or exceptions: each implementation maps its system's own
+// failures onto those numbers in one place.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/error_number.h"
+
 namespace tavlen::platform {
 
-using Handle = int;
-using ErrorNumber = std::uint16_t;
+// A file descriptor on POSIX, a HANDLE on Windows; wide enough for either.
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
 
-// Opens an existing file for reading only. A folder is refused with 5, as
-// the original system never opened one as a file.
+// What a handle was opened for. Closing a written file can report a failure
+// of writing, which some file systems only find out then.
+enum class Use : std::uint8_t { kReading, kWriting };
+
+// Opens an existing file for reading only. A folder is refused with 5: it
+// is never a text file.
 ErrorNumber OpenReadOnly(const char* name, Handle& handle);
 
 // Creates a file, or cuts an existing one to length 0, for writing.
@@ -28,15 +37,16 @@ ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size
 ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count, std::size_t& written);
 
 // Releases the handle. The handle is gone afterwards even when this fails.
-ErrorNumber CloseHandle(Handle handle);
+ErrorNumber CloseHandle(Handle handle, Use use);
 
 // Writes straight to standard output with no buffering in between. A
 // failure is swallowed: there is nowhere left to report it.
 void ConsoleWrite(const char* text, std::size_t length);
 
-// Installs the keyboard-interrupt handler (which ends the process with
-// status 255) and keeps the disposition it replaced; ignores SIGPIPE and
-// SIGXFSZ for good, so those failures come back from write(2) as numbers.
+// Takes over the keyboard interrupt, which then ends the process with
+// status 255, unless the program was started with it ignored; keeps what
+// it replaced. Also makes a broken pipe or an exceeded file size come back
+// from a write as a number instead of ending the process.
 void InstallHandlers();
 
 // Puts back what InstallHandlers replaced. Harmless when nothing was installed.

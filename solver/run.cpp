@@ -9,12 +9,15 @@ namespace tavlen {
 using namespace textio;
 
 std::optional<Failure> CheckIo(Location where) {
-  if (PendingIoError == 0) return {};
+  if (PendingIoError == error::kNone) return {};
   return Failure{PendingIoError, where};
 }
 
+// Each early return leaves the handle as the failed statement left it, open
+// or not: what its buffer still holds belongs to that statement and is
+// dropped, and the process end releases the handle.
 std::optional<Failure> RunSequence() {
-  PendingIoError = 0;
+  PendingIoError = error::kNone;
   TextFile file;
 
   BindName(file, kInputName);
@@ -64,9 +67,7 @@ std::uint8_t RunProgram() {
   platform::InstallHandlers();
   const std::optional<Failure> failure = RunSequence();
 
-  // The one place where the run's outcome becomes an exit status. The file
-  // handle is deliberately not closed after a failure: what its buffer still
-  // holds belongs to a failed statement, and the process end releases it.
+  // The one place where the run's outcome becomes an exit status.
   platform::RestoreHandlers();
   if (!failure) return 0;
   const std::string report = FormatReport(*failure);

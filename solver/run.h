@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/error_number.h"
+
 namespace tavlen {
 
 inline constexpr char kInputName[] = "tavlen.in";
@@ -28,7 +30,7 @@ inline constexpr Location kCloseOutput{0x0000, 0x0073};
 }  // namespace check
 
 struct Failure {
-  std::uint16_t error;
+  ErrorNumber error;
   Location where;
 };
 

@@ -23,7 +23,7 @@
 
 #include "tests/scratch.h"
 
-namespace tavlen::testing {
+namespace tavlen::tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -348,4 +348,4 @@ TEST(Program, InterruptEndsWithStatus255AndNoReport) {
 }
 
 }  // namespace
-}  // namespace tavlen::testing
+}  // namespace tavlen::tests

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "textio/textio.h"
+#include "platform/error_number.h"
 
-namespace tavlen::testing {
+namespace tavlen::tests {
 
 struct ReadCase {
   std::string text;
   std::int32_t value;
-  std::uint16_t error;
+  ErrorNumber error;
 };
 
 inline const std::vector<ReadCase>& ReadCases() {
-  using textio::kInvalidNumber;
+  using error::kInvalidNumber;
   auto Repeat = [](char c, std::size_t n) { return std::string(n, c); };
   static const std::vector<ReadCase> cases = {
       {"", 0, 0},
@@ -58,6 +58,7 @@ inline const std::vector<ReadCase>& ReadCases() {
       {"3.0", 0, kInvalidNumber},
       {"12,13", 0, kInvalidNumber},
       {"$1G", 0, kInvalidNumber},
+      {"$1g", 0, kInvalidNumber},  // lower case ends at f as upper case does
       {"0x10", 0, kInvalidNumber},
       {"1$0", 0, kInvalidNumber},
       {"--1", 0, kInvalidNumber},
@@ -102,4 +103,4 @@ inline const std::vector<ReadCase>& ReadCases() {
   return cases;
 }
 
-}  // namespace tavlen::testing
+}  // namespace tavlen::tests

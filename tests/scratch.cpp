@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace tavlen::testing {
+namespace tavlen::tests {
 
 ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path()) {
   std::string pattern = (std::filesystem::temp_directory_path() / "tavlen-test-XXXXXX").string();
@@ -40,4 +40,4 @@ std::string ReadFile(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace tavlen::testing
+}  // namespace tavlen::tests

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavlen::testing {
+namespace tavlen::tests {
 
 // Creates a fresh folder under the system's temporary folder, makes it the
 // current folder, and on destruction goes back and removes it.
@@ -27,4 +27,4 @@ class ScratchFolder {
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& file);
 
-}  // namespace tavlen::testing
+}  // namespace tavlen::tests

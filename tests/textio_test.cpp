@@ -11,9 +11,9 @@
 namespace tavlen::textio {
 namespace {
 
-using tavlen::testing::ReadFile;
-using tavlen::testing::ScratchFolder;
-using tavlen::testing::WriteFile;
+using tavlen::tests::ReadFile;
+using tavlen::tests::ScratchFolder;
+using tavlen::tests::WriteFile;
 
 class TextFileTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ std::string Repeat(char c, std::size_t n) {
 }
 
 TEST_F(TextFileTest, ReadIntegerFollowsTheSyntax) {
-  for (const testing::ReadCase& c : testing::ReadCases()) {
+  for (const tests::ReadCase& c : tests::ReadCases()) {
     PendingIoError = 0;
     TextFile& file = OpenHolding(c.text);
     EXPECT_EQ(ReadInteger(file), c.value) << "text: " << ::testing::PrintToString(c.text);
@@ -58,7 +58,7 @@ TEST_F(TextFileTest, TokensAndBlanksAcrossBufferBoundaries) {
   // A token of several buffers' length.
   TextFile& b = OpenHolding(Repeat('0', 1000) + "-1 6");
   EXPECT_EQ(ReadInteger(b), 0);
-  EXPECT_EQ(PendingIoError, kInvalidNumber);
+  EXPECT_EQ(PendingIoError, error::kInvalidNumber);
   CloseFile(b);
   PendingIoError = 0;
   TextFile& c = OpenHolding(Repeat('\n', 300) + "77");
@@ -197,14 +197,14 @@ TEST_F(TextFileTest, FullDiskIsReportedWhenTheBufferGoesOut) {
   WriteLineEnd(file_);
   EXPECT_EQ(PendingIoError, 0);
   CloseFile(file_);
-  EXPECT_EQ(PendingIoError, kDiskFull);
+  EXPECT_EQ(PendingIoError, error::kDiskFull);
   EXPECT_EQ(file_.state, FileState::kClosed);
 
   // A buffer that fills up goes out at once, and the rest is then skipped.
   PendingIoError = 0;
   OpenForWriting(file_);
   for (int i = 0; i < 20; ++i) WriteInteger(file_, 123456789);
-  EXPECT_EQ(PendingIoError, kDiskFull);
+  EXPECT_EQ(PendingIoError, error::kDiskFull);
 }
 
 TEST_F(TextFileTest, OpenFailuresCarryThePlatformNumber) {

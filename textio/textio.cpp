@@ -5,7 +5,7 @@
 
 namespace tavlen::textio {
 
-std::uint16_t PendingIoError = 0;
+ErrorNumber PendingIoError = error::kNone;
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;  // Ctrl-Z: nothing after it is text
 constexpr std::uint8_t kLastBlank = 32;  // every byte up to space separates tokens
 
-void Record(std::uint16_t error) {
-  if (PendingIoError == 0) PendingIoError = error;
+void Record(ErrorNumber number) {
+  if (PendingIoError == error::kNone) PendingIoError = number;
 }
 
 // Makes sure a byte is waiting at the read position, refilling the buffer
@@ -27,9 +27,9 @@ bool Fill(TextFile& file) {
   file.end = 0;
   if (file.state != FileState::kReading) return false;
   std::size_t got = 0;
-  if (const auto error =
+  if (const ErrorNumber e =
           platform::ReadHandle(file.handle, file.buffer.data(), file.buffer.size(), got)) {
-    Record(error);
+    Record(e);
     return false;
   }
   file.end = got;
@@ -129,21 +129,21 @@ class NumberScanner {
 
 // Sends the waiting bytes to the file in one transfer. The buffer is empty
 // afterwards in every case: bytes of a failed transfer are dropped.
-std::uint16_t WriteOut(TextFile& file) {
+ErrorNumber WriteOut(TextFile& file) {
   const std::size_t count = file.position;
   file.position = 0;
-  if (count == 0) return 0;
+  if (count == 0) return error::kNone;
   std::size_t written = 0;
-  if (const auto error = platform::WriteHandle(file.handle, file.buffer.data(), count, written))
-    return error;
-  return written == count ? 0 : kDiskFull;
+  if (const ErrorNumber e = platform::WriteHandle(file.handle, file.buffer.data(), count, written))
+    return e;
+  return written == count ? error::kNone : error::kDiskFull;
 }
 
 void Put(TextFile& file, std::uint8_t byte) {
-  if (PendingIoError != 0 || file.state != FileState::kWriting) return;
+  if (PendingIoError != error::kNone || file.state != FileState::kWriting) return;
   file.buffer[file.position++] = byte;
   if (file.position == file.buffer.size()) {
-    if (const auto error = WriteOut(file)) Record(error);
+    if (const ErrorNumber e = WriteOut(file)) Record(e);
   }
 }
 
@@ -151,12 +151,12 @@ void Open(TextFile& file, FileState state) {
   if (file.state != FileState::kClosed) CloseFile(file);
   file.position = 0;
   file.end = 0;
-  platform::Handle handle = -1;
-  const auto error = state == FileState::kReading
-                         ? platform::OpenReadOnly(file.name.data(), handle)
-                         : platform::CreateOrTruncate(file.name.data(), handle);
-  if (error != 0) {
-    Record(error);
+  platform::Handle handle = platform::kNoHandle;
+  const ErrorNumber e = state == FileState::kReading
+                            ? platform::OpenReadOnly(file.name.data(), handle)
+                            : platform::CreateOrTruncate(file.name.data(), handle);
+  if (e != error::kNone) {
+    Record(e);
     return;
   }
   file.handle = handle;
@@ -170,7 +170,7 @@ void BindName(TextFile& file, std::string_view name) {
   std::copy_n(name.begin(), length, file.name.begin());
   file.name[length] = '\0';
   file.state = FileState::kClosed;
-  file.handle = -1;
+  file.handle = platform::kNoHandle;
   file.position = 0;
   file.end = 0;
 }
@@ -184,26 +184,27 @@ void OpenForWriting(TextFile& file) {
 }
 
 std::int32_t ReadInteger(TextFile& file) {
-  if (PendingIoError != 0) return 0;
+  if (PendingIoError != error::kNone) return 0;
   while (Fill(file) && Peek(file) <= kLastBlank && Peek(file) != kEndOfText) ++file.position;
-  if (PendingIoError != 0 || file.position == file.end || Peek(file) == kEndOfText) return 0;
+  if (PendingIoError != error::kNone || file.position == file.end || Peek(file) == kEndOfText)
+    return 0;
 
   NumberScanner scanner;
   while (Fill(file) && Peek(file) > kLastBlank) {
     scanner.Take(Peek(file));
     ++file.position;
   }
-  if (PendingIoError != 0) return 0;
+  if (PendingIoError != error::kNone) return 0;
   const auto value = scanner.Finish();
   if (!value) {
-    Record(kInvalidNumber);
+    Record(error::kInvalidNumber);
     return 0;
   }
   return *value;
 }
 
 void SkipLine(TextFile& file) {
-  if (PendingIoError != 0) return;
+  if (PendingIoError != error::kNone) return;
   while (Fill(file)) {
     const std::uint8_t byte = Peek(file);
     if (byte == kEndOfText) return;
@@ -237,21 +238,23 @@ void WriteLineEnd(TextFile& file) {
 
 void CloseFile(TextFile& file) {
   if (file.state == FileState::kClosed) return;
-  std::uint16_t error = 0;
+  ErrorNumber failed = error::kNone;
   // Bytes behind a failure already recorded belong to a statement that has
   // failed; they are dropped rather than written after it.
   if (file.state == FileState::kWriting) {
-    if (PendingIoError == 0)
-      error = WriteOut(file);
+    if (PendingIoError == error::kNone)
+      failed = WriteOut(file);
     else
       file.position = 0;
   }
-  if (const auto released = platform::CloseHandle(file.handle)) error = released;
+  const platform::Use use =
+      file.state == FileState::kWriting ? platform::Use::kWriting : platform::Use::kReading;
+  if (const ErrorNumber released = platform::CloseHandle(file.handle, use)) failed = released;
   file.state = FileState::kClosed;
-  file.handle = -1;
+  file.handle = platform::kNoHandle;
   file.position = 0;
   file.end = 0;
-  if (error != 0) Record(error);
+  if (failed != error::kNone) Record(failed);
 }
 
 }  // namespace tavlen::textio

@@ -11,15 +11,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/error_number.h"
 #include "platform/platform.h"
 
 namespace tavlen::textio {
 
-// The number of the first failure not yet acted on; 0 when there is none.
-extern std::uint16_t PendingIoError;
-
-constexpr std::uint16_t kDiskFull = 101;
-constexpr std::uint16_t kInvalidNumber = 106;
+// The number of the first failure not yet acted on; error::kNone when there
+// is none.
+extern ErrorNumber PendingIoError;
 
 enum class FileState : std::uint8_t { kClosed, kReading, kWriting };
 
@@ -29,7 +28,7 @@ struct TextFile {
 
   std::array<char, kMaxName + 1> name{};
   FileState state = FileState::kClosed;
-  platform::Handle handle = -1;
+  platform::Handle handle = platform::kNoHandle;
   std::array<std::uint8_t, kBufferSize> buffer{};
   // Reading: next unread byte and end of the valid bytes. Writing: position
   // is the number of bytes waiting, end is unused.
@@ -48,7 +47,7 @@ void OpenForWriting(TextFile& file);
 
 // Skips blanks and line ends, then converts the next token: an optional sign,
 // then decimal digits or "$" and hexadecimal digits. An empty text gives 0; a
-// malformed or out-of-range token gives 0 and records kInvalidNumber.
+// malformed or out-of-range token gives 0 and records error::kInvalidNumber.
 std::int32_t ReadInteger(TextFile& file);
 
 // Moves past the next CR, and past an LF right after it.

@@ -32,9 +32,9 @@
 namespace tavlen::fault {
 namespace {
 
-using testing::ReadFile;
-using testing::ScratchFolder;
-using testing::WriteFile;
+using tests::ReadFile;
+using tests::ScratchFolder;
+using tests::WriteFile;
 
 // ---------------------------------------------------------------------------
 // The fixture files.

@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 #include "solver/run.h"
 
 namespace tavlen::fault {

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 
-#include "platform/syscalls.h"
+#include "platform/posix/syscalls.h"
 
 namespace tavlen::platform {
 namespace {
+
+using namespace error;
 
 int RealOpen(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
@@ -22,33 +24,22 @@ constexpr SystemCalls kReal = {
 
 SystemCalls live = kReal;
 
-// Which service failed decides the number for some errno values, the way the
-// original system told "file not found" from "path not found".
-enum class Service { kOpenRead, kCreate, kRead, kWrite, kClose };
+// The same errno can mean different things depending on the call: ENOENT
+// from an open is a missing file, from a create a missing folder.
+enum class Service { kOpenRead, kCreate, kRead, kWrite, kCloseInput, kCloseOutput };
 
-// Linux reports a removed current folder as a missing file; the original
-// system called that a missing path.
+// Linux reports a removed current folder as ENOENT, like a missing file;
+// it is a missing path (3), not a missing file (2).
 bool CurrentFolderIsGone() {
   struct stat st {};
   if (live.stat(".", &st) != 0) return errno == ENOENT;
   return st.st_nlink == 0;
 }
 
-constexpr ErrorNumber kFileNotFound = 2;
-constexpr ErrorNumber kPathNotFound = 3;
-constexpr ErrorNumber kTooManyOpenFiles = 4;
-constexpr ErrorNumber kAccessDenied = 5;
-constexpr ErrorNumber kInvalidHandle = 6;
-constexpr ErrorNumber kNoMemory = 8;
-constexpr ErrorNumber kDiskFull = 101;
-constexpr ErrorNumber kWriteProtected = 150;
-constexpr ErrorNumber kDriveNotReady = 152;
-constexpr ErrorNumber kWriteFault = 160;
-constexpr ErrorNumber kReadFault = 161;
-constexpr ErrorNumber kGeneralFailure = 162;
-
-ErrorNumber NumberFor(Service service, int error) {
-  switch (error) {
+ErrorNumber NumberFor(Service service, int code) {
+  const bool closing = service == Service::kCloseInput || service == Service::kCloseOutput;
+  const bool writing = service == Service::kWrite || service == Service::kCloseOutput;
+  switch (code) {
     case ENOENT:
       if (service == Service::kOpenRead)
         return CurrentFolderIsGone() ? kPathNotFound : kFileNotFound;
@@ -68,9 +59,11 @@ ErrorNumber NumberFor(Service service, int error) {
       return kAccessDenied;
     case ENOSPC:
     case EDQUOT:
-      // The original create call had no disk-full answer, only "denied".
+      // A create that finds no room is refused, like any other create that
+      // cannot be done: 5. Once bytes are on their way the disk is full:
+      // network file systems may only find that out at the close.
       if (service == Service::kCreate) return kAccessDenied;
-      return service == Service::kWrite ? kDiskFull : kGeneralFailure;
+      return writing ? kDiskFull : kGeneralFailure;
     case EFBIG:
       return service == Service::kWrite ? kDiskFull : kGeneralFailure;
     case EBADF:
@@ -84,11 +77,9 @@ ErrorNumber NumberFor(Service service, int error) {
       return kDriveNotReady;
     case EIO:
       if (service == Service::kRead) return kReadFault;
-      return service == Service::kWrite || service == Service::kClose ? kWriteFault
-                                                                      : kGeneralFailure;
+      return writing || closing ? kWriteFault : kGeneralFailure;
     case EPIPE:
-      return service == Service::kWrite || service == Service::kClose ? kWriteFault
-                                                                      : kGeneralFailure;
+      return writing || closing ? kWriteFault : kGeneralFailure;
     default:
       return kGeneralFailure;
   }
@@ -108,7 +99,11 @@ ErrorNumber OpenFile(const char* name, int flags, Service service, Handle& handl
   const int fd = RetryOnInterrupt([&] { return live.open(name, flags, 0666); });
   if (fd == -1) return NumberFor(service, errno);
   handle = fd;
-  return 0;
+  return kNone;
+}
+
+int Descriptor(Handle handle) {
+  return static_cast<int>(handle);
 }
 
 template <typename Call>
@@ -119,19 +114,15 @@ ErrorNumber Transfer(Service service, std::size_t& done, Call call) {
     return NumberFor(service, errno);
   }
   done = static_cast<std::size_t>(n);
-  return 0;
+  return kNone;
 }
 
 struct sigaction previous_interrupt;
 bool interrupt_installed = false;
 
-void RestoreInterrupt() {
-  if (!interrupt_installed) return;
-  live.sigaction(SIGINT, &previous_interrupt, nullptr);
-  interrupt_installed = false;
-}
-
-// Only async-signal-safe calls here: sigaction and _exit.
+// The handler may run at any moment, also while a test has replaced the
+// table with bookkeeping that is not async-signal-safe; so it calls the
+// kernel directly, and only sigaction and _exit.
 extern "C" void OnInterrupt(int) {
   ::sigaction(SIGINT, &previous_interrupt, nullptr);
   _exit(255);
@@ -147,22 +138,24 @@ const SystemCalls& RealSystemCalls() {
 }
 
 ErrorNumber OpenReadOnly(const char* name, Handle& handle) {
-  Handle fd = -1;
-  if (const ErrorNumber e = OpenFile(name, O_RDONLY | O_NOCTTY | O_CLOEXEC, Service::kOpenRead, fd))
+  Handle opened = kNoHandle;
+  if (const ErrorNumber e =
+          OpenFile(name, O_RDONLY | O_NOCTTY | O_CLOEXEC, Service::kOpenRead, opened))
     return e;
-  // open(2) succeeds on a folder for reading; the original system refused.
+  // open(2) succeeds on a folder for reading, but a folder is no text file.
+  const int fd = Descriptor(opened);
   struct stat st {};
-  ErrorNumber e = 0;
+  ErrorNumber e = kNone;
   if (live.fstat(fd, &st) != 0)
     e = NumberFor(Service::kOpenRead, errno);
   else if (S_ISDIR(st.st_mode))
     e = kAccessDenied;
-  if (e != 0) {
+  if (e != kNone) {
     live.close(fd);
     return e;
   }
-  handle = fd;
-  return 0;
+  handle = opened;
+  return kNone;
 }
 
 ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
@@ -171,19 +164,22 @@ ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
 }
 
 ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
-  return Transfer(Service::kRead, got, [&] { return live.read(handle, buffer, count); });
+  return Transfer(Service::kRead, got,
+                  [&] { return live.read(Descriptor(handle), buffer, count); });
 }
 
 ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
                         std::size_t& written) {
-  return Transfer(Service::kWrite, written, [&] { return live.write(handle, buffer, count); });
+  return Transfer(Service::kWrite, written,
+                  [&] { return live.write(Descriptor(handle), buffer, count); });
 }
 
-ErrorNumber CloseHandle(Handle handle) {
+ErrorNumber CloseHandle(Handle handle, Use use) {
   // Never retried: Linux releases the descriptor even when close reports
   // EINTR, and a second close could release a descriptor reused meanwhile.
-  if (live.close(handle) != 0) return NumberFor(Service::kClose, errno);
-  return 0;
+  if (live.close(Descriptor(handle)) != 0)
+    return NumberFor(use == Use::kWriting ? Service::kCloseOutput : Service::kCloseInput, errno);
+  return kNone;
 }
 
 void ConsoleWrite(const char* text, std::size_t length) {
@@ -205,6 +201,12 @@ void InstallHandlers() {
   live.sigaction(SIGPIPE, &ignore, nullptr);
   live.sigaction(SIGXFSZ, &ignore, nullptr);
 
+  // A parent that started the program with SIGINT ignored (a background job
+  // of a script) has said a keyboard interrupt is not meant for it; that
+  // stays so. When the look fails, the handler goes in as usual.
+  if (live.sigaction(SIGINT, nullptr, &previous_interrupt) == 0 &&
+      previous_interrupt.sa_handler == SIG_IGN)
+    return;
   struct sigaction interrupt {};
   interrupt.sa_handler = OnInterrupt;
   sigfillset(&interrupt.sa_mask);
@@ -212,7 +214,9 @@ void InstallHandlers() {
 }
 
 void RestoreHandlers() {
-  RestoreInterrupt();
+  if (!interrupt_installed) return;
+  live.sigaction(SIGINT, &previous_interrupt, nullptr);
+  interrupt_installed = false;
 }
 
 void Terminate(std::uint8_t status) {

@@ -1,6 +1,10 @@
-// The one seam between the program and the kernel. Every system call the
-// platform layer makes goes through this table, so a test can replace any
-// entry and make any single call fail with the errno it chooses.
+// The seam between the POSIX platform layer and the kernel. Every file,
+// console and signal-disposition call that layer makes goes through this
+// table, so a test can replace any entry and make any single call fail with
+// the errno it chooses. Two calls bypass it on purpose: the interrupt
+// handler's (it may run while a test's bookkeeping is mid-way, so it calls
+// only the async-signal-safe sigaction and _exit directly), and the _exit
+// that ends the process, which nothing survives to observe.
 #pragma once
 
 #include <signal.h>

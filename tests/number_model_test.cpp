@@ -38,7 +38,7 @@ const LineCase kLines[] = {
 };
 
 TEST(NumberModel, TokensHaveTheirHandWorkedValues) {
-  for (const testing::ReadCase& c : testing::ReadCases()) {
+  for (const tests::ReadCase& c : tests::ReadCases()) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
     model::TextModel m(c.text);
     EXPECT_EQ(m.ReadInteger(), c.value);
@@ -86,7 +86,7 @@ TEST(NumberModel, ReaderAgreesOnEveryFuzzSeed) {
   ASSERT_FALSE(seeds.empty()) << "no seeds in " << TAVLEN_CORPUS_DIR;
   for (const auto& seed : seeds) {
     SCOPED_TRACE(seed.filename().string());
-    EXPECT_EQ(differential::Compare(testing::ReadFile(seed)), "");
+    EXPECT_EQ(differential::Compare(tests::ReadFile(seed)), "");
   }
 }
 
