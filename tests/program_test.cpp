@@ -92,7 +92,9 @@ Exit RunTavlen(const Launch& launch = {}) {
     if (launch.file_size) setrlimit(RLIMIT_FSIZE, &*launch.file_size);
     if (launch.open_files) setrlimit(RLIMIT_NOFILE, &*launch.open_files);
     if (launch.remove_folder_first) rmdir(folder.c_str());
-    if (launch.ignore_interrupt) signal(SIGINT, SIG_IGN);
+    // exec keeps an ignored disposition, which is how a shell starts a
+    // background job of a script.
+    if (launch.ignore_interrupt && signal(SIGINT, SIG_IGN) == SIG_ERR) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
