@@ -16,9 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs are linked dynamically; -L makes qemu look up the target's
-# loader and shared libraries under the sysroot. CTest and the test
-# discovery at build time run every test program through this.
+# The test programs are linked dynamically; -L makes qemu look up the
+# target's loader and shared libraries under the sysroot. CTest and the test
+# discovery at build time run every test program through this, and the
+# end-to-end tests run tavlen through it too.
 if(TAVLEN_CROSS_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TAVLEN_CROSS_QEMU} -L ${TAVLEN_CROSS_SYSROOT})
 endif()
