@@ -22,6 +22,14 @@
 // each run that survives them all, the passes are a floor sum of one affine
 // function plus the run's length. That is at most 64 runs whatever N is, and
 // as the divisor is 2 or 6 each floor sum ends after a few rounds.
+//
+// Every comparison and every floor or ceiling above is on exact values: the
+// affine functions' coefficients and the ends of the runs, all int64_t and
+// far inside it. The passes themselves are only ever added, in uint64_t,
+// which wraps mod 2^64; a floor sum comes back mod 2^64 as well. Nothing
+// compares or divides a count of passes, and the only thing taken from the
+// total is its low 32 bits, which mod 2^64 keeps. (The true total is below
+// 2^53 at every N, about 8.2e15 at the ends, so the sum is in fact exact.)
 #include "solver/floor_sum.h"
 #include "solver/solver.h"
 #include "solver/wrap.h"
@@ -80,16 +88,17 @@ constexpr Span WhereInRange(Span span, Affine f) {
 }
 
 // Sum over the span of floor(f(m) / d) + 1.
-constexpr Int128 Passes(Span span, Affine f, std::int64_t d) {
+constexpr std::uint64_t Passes(Span span, Affine f, std::int64_t d) {
   if (span.Empty()) return 0;
-  return FloorSum(span.first, span.last, f.a, f.b, d) + (span.last - span.first + 1);
+  return FloorSum(span.first, span.last, f.a, f.b, d) +
+         static_cast<std::uint64_t>(span.last - span.first + 1);
 }
 
 // The passes of every k in span, given the walk's r and p (after max and the
 // parity step) as functions of m.
-constexpr Int128 PassesFor(Span span, Affine k, Affine r, Affine p) {
+constexpr std::uint64_t PassesFor(Span span, Affine k, Affine r, Affine p) {
   if (span.Empty()) return 0;
-  Int128 total = 0;
+  std::uint64_t total = 0;
   for (const bool k_is_smaller : {true, false}) {
     const Affine q = k_is_smaller ? k : r;
     const Affine room = q - p;
@@ -116,7 +125,7 @@ std::int32_t CountFor(std::int32_t N) {
   // [-4294967298, 3489660917]: whenever the walk's r >= 0, r is that value or
   // that value plus 2^32. Then r - 2k + 2 lies in [-858993456, 2684354559],
   // so the walk has it as it is or less 2^32.
-  Int128 total = 0;
+  std::uint64_t total = 0;
   for (const std::int64_t c : {0, 1}) {
     const Span ks{CeilDiv(std::int64_t{lo} - c, 2), FloorDiv(std::int64_t{hi} - c, 2)};
     if (ks.Empty()) continue;

@@ -66,9 +66,11 @@ TEST(FloorSum, AgreesWithTermByTermSums) {
     for (std::int64_t a = -15; a <= 15; ++a) {
       for (std::int64_t b = -25; b <= 25; ++b) {
         for (const Run& run : runs) {
-          Int128 expected = 0;
+          // Every sum here fits easily; a negative one comes back as its
+          // two's complement, the value mod 2^64.
+          std::int64_t expected = 0;
           for (std::int64_t m = run.first; m <= run.last; ++m) expected += FloorOf(a * m + b, d);
-          ASSERT_TRUE(FloorSum(run.first, run.last, a, b, d) == expected)
+          ASSERT_EQ(FloorSum(run.first, run.last, a, b, d), static_cast<std::uint64_t>(expected))
               << "a = " << a << ", b = " << b << ", d = " << d << ", m in [" << run.first << ", "
               << run.last << "]";
         }
@@ -77,18 +79,35 @@ TEST(FloorSum, AgreesWithTermByTermSums) {
   }
 }
 
-TEST(FloorSum, KeepsEveryBitOfLongRuns) {
+// A number of up to 128 bits as two 64-bit halves, for sums past 2^64.
+struct Wide {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+
+Wide operator+(Wide x, Wide y) {
+  const std::uint64_t low = x.low + y.low;
+  return {x.high + y.high + (low < x.low ? 1 : 0), low};
+}
+
+// x * 2^shift for 0 < shift < 64.
+Wide Shifted(std::uint64_t x, int shift) {
+  return {x >> (64 - shift), x << shift};
+}
+
+TEST(FloorSum, KeepsTheLowBitsOfSumsPast64Bits) {
   // Sum of floor(m / 2) for m in [0, n) with n even is (n/2) * (n/2 - 1);
   // shifting the numerator by 2^40 adds 2^39 per term, which takes the total
   // past 2^64.
   const std::int64_t n = (std::int64_t{1} << 32) - 2;
-  const Int128 base = Int128{n / 2} * (n / 2 - 1);
-  EXPECT_TRUE(FloorSum(0, n - 1, 1, 0, 2) == base);
-  const Int128 shifted = base + (Int128{n} << 39);
-  EXPECT_TRUE(FloorSum(0, n - 1, 1, std::int64_t{1} << 40, 2) == shifted);
-  EXPECT_TRUE(shifted > Int128{std::numeric_limits<std::uint64_t>::max()});
+  const auto half = static_cast<std::uint64_t>(n / 2);
+  const Wide base{0, half * (half - 1)};  // below 2^62
+  EXPECT_EQ(FloorSum(0, n - 1, 1, 0, 2), base.low);
+  const Wide shifted = base + Shifted(static_cast<std::uint64_t>(n), 39);
+  ASSERT_NE(shifted.high, 0U);
+  EXPECT_EQ(FloorSum(0, n - 1, 1, std::int64_t{1} << 40, 2), shifted.low);
   // The same run stepped downward from the far end.
-  EXPECT_TRUE(FloorSum(-(n - 1), 0, -1, std::int64_t{1} << 40, 2) == shifted);
+  EXPECT_EQ(FloorSum(-(n - 1), 0, -1, std::int64_t{1} << 40, 2), shifted.low);
 }
 
 TEST(CountFor, MatchesTheWalkForEveryNFromMinus300To3000) {
