@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,6 +31,21 @@ namespace tavlen::tests {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A cross build runs its tests under an emulator (qemu-user), and the
+// kernel cannot exec the program's foreign binary from there, so the
+// program is run through the same emulator, as its first arguments.
+#ifdef TAVLEN_EMULATOR
+constexpr bool kEmulated = true;
+std::vector<std::string> Emulator() {
+  return {TAVLEN_EMULATOR};
+}
+#else
+constexpr bool kEmulated = false;
+std::vector<std::string> Emulator() {
+  return {};
+}
+#endif
 
 struct Exit {
   int status = -1;  // exit status, or -1 when a signal ended the process
@@ -67,7 +85,8 @@ std::string DrainPipe(int fd) {
 Exit RunTavlen(const Launch& launch = {}) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-  std::vector<std::string> args = {launch.program.string()};
+  std::vector<std::string> args = Emulator();
+  args.push_back(launch.program.string());
   args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
@@ -277,6 +296,12 @@ const std::vector<FailureCase>& FailureCases() {
 
 TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
   for (const FailureCase& c : FailureCases()) {
+    // Under an emulator the kernel never executes the program's own file,
+    // so nothing keeps it from being written (no ETXTBSY).
+    if (kEmulated && std::string_view(c.what) == "output is a running program") {
+      std::printf("not under an emulator: %s\n", c.what);
+      continue;
+    }
     ScratchFolder scratch;
     WriteFile("tavlen.out", kSentinel);
     Launch launch;
@@ -292,24 +317,49 @@ TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
 }
 
 // A dynamically linked program needs descriptors before main to load its
-// libraries, so only a static one can be run out of them.
+// libraries, so only a static one can be run out of them. It is static when
+// none of its program headers names an interpreter (PT_INTERP); the headers
+// are read in the file's own class (32 or 64 bits) and byte order, which are
+// the target's, not necessarily this test's host.
 bool IsStatic(const fs::path& program) {
   const std::string image = ReadFile(program);
-  Elf64_Ehdr header;
-  if (image.size() < sizeof header) return false;
-  std::memcpy(&header, image.data(), sizeof header);
-  for (std::size_t i = 0; i < header.e_phnum; ++i) {
-    Elf64_Phdr segment;
-    const std::size_t at = header.e_phoff + i * sizeof segment;
-    if (at + sizeof segment > image.size()) return false;
-    std::memcpy(&segment, image.data() + at, sizeof segment);
-    if (segment.p_type == PT_INTERP) return false;
+  if (image.size() < EI_NIDENT || image.compare(0, SELFMAG, ELFMAG) != 0) return false;
+  const unsigned char elf_class = static_cast<unsigned char>(image[EI_CLASS]);
+  const unsigned char data = static_cast<unsigned char>(image[EI_DATA]);
+  if ((elf_class != ELFCLASS32 && elf_class != ELFCLASS64) ||
+      (data != ELFDATA2LSB && data != ELFDATA2MSB))
+    return false;
+  const bool wide = elf_class == ELFCLASS64;
+  // The unsigned field of `size` bytes at `at`, or nothing past the end.
+  const auto field = [&](std::uint64_t at, std::size_t size) -> std::optional<std::uint64_t> {
+    if (at > image.size() || size > image.size() - at) return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t byte = data == ELFDATA2MSB ? i : size - 1 - i;
+      value = value << 8 | static_cast<unsigned char>(image[static_cast<std::size_t>(at) + byte]);
+    }
+    return value;
+  };
+  // e_phoff, e_phentsize and e_phnum where this class keeps them.
+  const auto table = wide ? field(offsetof(Elf64_Ehdr, e_phoff), sizeof(Elf64_Ehdr::e_phoff))
+                          : field(offsetof(Elf32_Ehdr, e_phoff), sizeof(Elf32_Ehdr::e_phoff));
+  const auto entry_size =
+      field(wide ? offsetof(Elf64_Ehdr, e_phentsize) : offsetof(Elf32_Ehdr, e_phentsize),
+            sizeof(Elf64_Ehdr::e_phentsize));
+  const auto count = field(wide ? offsetof(Elf64_Ehdr, e_phnum) : offsetof(Elf32_Ehdr, e_phnum),
+                           sizeof(Elf64_Ehdr::e_phnum));
+  if (!table || !entry_size || !count || *table > image.size()) return false;
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    // p_type leads a program header in both classes.
+    const auto type = field(*table + i * *entry_size, sizeof(Elf64_Phdr::p_type));
+    if (!type || *type == PT_INTERP) return false;
   }
   return true;
 }
 
 TEST(Program, OutOfDescriptorsIsError4) {
   if (!IsStatic(TAVLEN_EXE)) GTEST_SKIP() << "tavlen is linked dynamically";
+  if (kEmulated) GTEST_SKIP() << "the emulator needs a descriptor of its own to load tavlen";
   ScratchFolder scratch;
   Input("25");
   Launch launch;
