@@ -1,5 +1,5 @@
 #!/bin/sh
-# cpack_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR LINK_MODE
+# cpack_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR LINK_MODE CROSSCOMPILING
 # cpack makes the DEB and the tarball with exactly the program, its page,
 # copyright and changelog (and in the DEB, for a static program, the
 # lintian override); the DEB's control fields are right, its Depends
@@ -9,7 +9,7 @@
 # the real system) where its tavlen runs.
 set -eu
 . "$(dirname "$0")/lib.sh"
-cpack=$1 build=$2 work=$3 version=$4 source=$5 link=$6
+cpack=$1 build=$2 work=$3 version=$4 source=$5 link=$6 cross=$7
 command -v dpkg-deb >/dev/null 2>&1 || fail "dpkg-deb is not installed"
 command -v readelf >/dev/null 2>&1 || fail "readelf (binutils) is not installed"
 command -v dpkg-gencontrol >/dev/null 2>&1 || fail "dpkg-gencontrol (dpkg-dev) is not installed"
@@ -86,13 +86,23 @@ size=$(cd "$unpacked" && dpkg-gencontrol -ptavlen -Pdebian/tavlen -O 2>/dev/null
 got=$(dpkg-deb -f "$deb" Installed-Size)
 [ "$got" = "$size" ] || fail "Installed-Size is $got, dpkg-gencontrol counts $size"
 
+# The changelog's newest entry is this version.
+changelog_version=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tavlen/changelog.gz |
+  gzip -dc | dpkg-parsechangelog -l - -SVersion)
+[ "$changelog_version" = "$version" ] ||
+  fail "the changelog's newest entry is $changelog_version, the package $version"
+
 # A static program names the glibc it was linked with.
 built_using=$(dpkg-deb -f "$deb" Built-Using)
 if [ "$link" = dynamic ]; then
   [ -z "$built_using" ] || fail "a dynamic program has Built-Using '$built_using'"
-else
+elif [ "$cross" = FALSE ]; then
   expected=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' libc6-dev)
   [ "$built_using" = "$expected" ] || fail "Built-Using is '$built_using', expected '$expected'"
+else
+  # A cross C library comes from a source package of its own.
+  printf '%s\n' "$built_using" | grep -Eqx '[a-z0-9][a-z0-9.+-]+ \(= [0-9][^ )]*\)' ||
+    fail "Built-Using is '$built_using', not one source package and its version"
 fi
 
 while IFS='|' read -r field value; do
