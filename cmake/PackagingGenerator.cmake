@@ -48,8 +48,12 @@ endfunction()
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(epoch "")
   # Only a checkout of this tree counts, not a repository it was unpacked in.
+  # Whoever packs may not own the checkout; git then refuses to read it
+  # unless told it is safe, and the date would silently change with the
+  # user. Only the commit's time is read.
+  set(git "${CPACK_TAVLEN_GIT}" -c "safe.directory=${CPACK_TAVLEN_SOURCE_DIR}")
   if(CPACK_TAVLEN_GIT)
-    execute_process(COMMAND "${CPACK_TAVLEN_GIT}" -C "${CPACK_TAVLEN_SOURCE_DIR}" rev-parse --show-toplevel
+    execute_process(COMMAND ${git} -C "${CPACK_TAVLEN_SOURCE_DIR}" rev-parse --show-toplevel
                     OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE rc ERROR_QUIET)
     if(rc EQUAL 0)
@@ -57,7 +61,7 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
       file(REAL_PATH "${CPACK_TAVLEN_SOURCE_DIR}" source)
     endif()
     if(rc EQUAL 0 AND top STREQUAL source)
-      execute_process(COMMAND "${CPACK_TAVLEN_GIT}" -C "${CPACK_TAVLEN_SOURCE_DIR}" log -1 --format=%ct
+      execute_process(COMMAND ${git} -C "${CPACK_TAVLEN_SOURCE_DIR}" log -1 --format=%ct
                       OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
                       RESULT_VARIABLE rc ERROR_QUIET)
       if(NOT rc EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")

@@ -57,8 +57,9 @@ diff -u "$work/deb.list.expected" "$work/deb.list" || fail "the DEB holds other 
 # commit, or from the changelog outside a git checkout, when it is not set.
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
   epoch=$SOURCE_DATE_EPOCH
-elif [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null || true)" = "$(cd "$source" && pwd -P)" ]; then
-  epoch=$(git -C "$source" log -1 --format=%ct)
+elif [ "$(git -c safe.directory="$source" -C "$source" rev-parse --show-toplevel 2>/dev/null || true)" = \
+  "$(cd "$source" && pwd -P)" ]; then
+  epoch=$(git -c safe.directory="$source" -C "$source" log -1 --format=%ct)
 else
   epoch=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
 fi
