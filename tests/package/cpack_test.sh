@@ -1,14 +1,18 @@
 #!/bin/sh
-# cpack_test.sh CPACK BUILD_DIR WORK_DIR VERSION
-# cpack makes the DEB and the tarball with exactly the program and its page;
-# the DEB's control fields are right, its Depends matches how the program is
-# linked, and it installs with dpkg into a scratch root (never the real
-# system) where its tavlen runs.
+# cpack_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR LINK_MODE CROSSCOMPILING
+# cpack makes the DEB and the tarball with exactly the program, its page,
+# copyright and changelog (and in the DEB, for a static program, the
+# lintian override); the DEB's control fields are right, its Depends
+# matches how the program is linked, its Installed-Size is what
+# dpkg-gencontrol counts, every entry is root's and dated
+# SOURCE_DATE_EPOCH, and it installs with dpkg into a scratch root (never
+# the real system) where its tavlen runs.
 set -eu
 . "$(dirname "$0")/lib.sh"
-cpack=$1 build=$2 work=$3 version=$4
+cpack=$1 build=$2 work=$3 version=$4 source=$5 link=$6 cross=$7
 command -v dpkg-deb >/dev/null 2>&1 || fail "dpkg-deb is not installed"
 command -v readelf >/dev/null 2>&1 || fail "readelf (binutils) is not installed"
+command -v dpkg-gencontrol >/dev/null 2>&1 || fail "dpkg-gencontrol (dpkg-dev) is not installed"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -27,15 +31,80 @@ tgz=$work/out/$tgz
 # Mode, owner and path of every entry.
 dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort >"$work/deb.list"
 sort >"$work/deb.list.expected" <<LIST
+drwxr-xr-x root/root ./
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/tavlen
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/tavlen/
+-rw-r--r-- root/root ./usr/share/doc/tavlen/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/tavlen/copyright
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/tavlen.1
+-rw-r--r-- root/root ./usr/share/man/man1/tavlen.1.gz
 LIST
+if [ "$link" != dynamic ]; then
+  sort -o "$work/deb.list.expected" - "$work/deb.list.expected" <<LIST
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/tavlen
+LIST
+fi
 diff -u "$work/deb.list.expected" "$work/deb.list" || fail "the DEB holds other files"
+
+# Every time stamp is SOURCE_DATE_EPOCH, which cpack takes from the last
+# commit, or from the changelog outside a git checkout, when it is not set.
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  epoch=$SOURCE_DATE_EPOCH
+elif [ "$(git -c safe.directory="$source" -C "$source" rev-parse --show-toplevel 2>/dev/null || true)" = \
+  "$(cd "$source" && pwd -P)" ]; then
+  epoch=$(git -c safe.directory="$source" -C "$source" log -1 --format=%ct)
+else
+  epoch=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
+fi
+stamp=$(TZ=UTC0 date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+dpkg-deb --fsys-tarfile "$deb" | TZ=UTC0 tar -tv --full-time >"$work/deb.times"
+dpkg-deb --ctrl-tarfile "$deb" | TZ=UTC0 tar -tv --full-time >>"$work/deb.times"
+grep -v " $stamp " "$work/deb.times" && fail "these DEB entries are not dated $stamp (SOURCE_DATE_EPOCH $epoch)"
+
+# Installed-Size is what dpkg-gencontrol, the oracle, counts for the tree.
+unpacked=$work/unpacked
+mkdir -p "$unpacked/debian"
+dpkg-deb -x "$deb" "$unpacked/debian/tavlen"
+cat >"$unpacked/debian/control" <<CONTROL
+Source: tavlen
+Maintainer: tavlen maintainers <maintainers@users.noreply.c-seed-2d1a4780.example>
+
+Package: tavlen
+Architecture: any
+Description: x
+ x
+CONTROL
+cp "$source/packaging/changelog" "$unpacked/debian/changelog"
+size=$(cd "$unpacked" && dpkg-gencontrol -ptavlen -Pdebian/tavlen -O 2>/dev/null | sed -n 's/^Installed-Size: //p')
+[ -n "$size" ] || fail "dpkg-gencontrol gave no Installed-Size"
+got=$(dpkg-deb -f "$deb" Installed-Size)
+[ "$got" = "$size" ] || fail "Installed-Size is $got, dpkg-gencontrol counts $size"
+
+# The changelog's newest entry is this version.
+changelog_version=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tavlen/changelog.gz |
+  gzip -dc | dpkg-parsechangelog -l - -SVersion)
+[ "$changelog_version" = "$version" ] ||
+  fail "the changelog's newest entry is $changelog_version, the package $version"
+
+# A static program names the glibc it was linked with.
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+if [ "$link" = dynamic ]; then
+  [ -z "$built_using" ] || fail "a dynamic program has Built-Using '$built_using'"
+elif [ "$cross" = FALSE ]; then
+  expected=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' libc6-dev)
+  [ "$built_using" = "$expected" ] || fail "Built-Using is '$built_using', expected '$expected'"
+else
+  # A cross C library comes from a source package of its own.
+  printf '%s\n' "$built_using" | grep -Eqx '[a-z0-9][a-z0-9.+-]+ \(= [0-9][^ )]*\)' ||
+    fail "Built-Using is '$built_using', not one source package and its version"
+fi
 
 while IFS='|' read -r field value; do
   got=$(dpkg-deb -f "$deb" "$field")
@@ -49,18 +118,25 @@ Architecture|$arch
 FIELDS
 [ -n "$(dpkg-deb -f "$deb" Description | head -n 1)" ] || fail "the DEB has no description"
 
-# Mode and path of every entry; the owner is whoever ran cpack.
-tar -tvzf "$tgz" | awk '{ print $1, $6 }' | sort >"$work/tgz.list"
+# Mode, owner and path of every entry, and the time stamp.
+tar -tvzf "$tgz" | awk '{ print $1, $2, $6 }' | sort >"$work/tgz.list"
 top=tavlen-$version-Linux
 sort >"$work/tgz.list.expected" <<LIST
-drwxr-xr-x $top/bin/
--rwxr-xr-x $top/bin/tavlen
-drwxr-xr-x $top/share/
-drwxr-xr-x $top/share/man/
-drwxr-xr-x $top/share/man/man1/
--rw-r--r-- $top/share/man/man1/tavlen.1
+drwxr-xr-x root/root $top/
+drwxr-xr-x root/root $top/bin/
+-rwxr-xr-x root/root $top/bin/tavlen
+drwxr-xr-x root/root $top/share/
+drwxr-xr-x root/root $top/share/doc/
+drwxr-xr-x root/root $top/share/doc/tavlen/
+-rw-r--r-- root/root $top/share/doc/tavlen/changelog.gz
+-rw-r--r-- root/root $top/share/doc/tavlen/copyright
+drwxr-xr-x root/root $top/share/man/
+drwxr-xr-x root/root $top/share/man/man1/
+-rw-r--r-- root/root $top/share/man/man1/tavlen.1.gz
 LIST
 diff -u "$work/tgz.list.expected" "$work/tgz.list" || fail "the tarball holds other files"
+TZ=UTC0 tar -tvzf "$tgz" --full-time | grep -v " $stamp " &&
+  fail "these tarball entries are not dated $stamp (SOURCE_DATE_EPOCH $epoch)"
 
 # A scratch dpkg database that knows only the host's own records of the
 # packages the DEB depends on, so dpkg checks Depends for real: the install

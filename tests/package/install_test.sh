@@ -1,8 +1,9 @@
 #!/bin/sh
 # install_test.sh CMAKE BUILD_DIR WORK_DIR VERSION
-# cmake --install with DESTDIR and --prefix puts exactly the program and its
-# page under them; the page renders with the version; the installed program
-# gives what the page's examples say it gives.
+# cmake --install with DESTDIR and --prefix puts exactly the program, its
+# compressed page, copyright and changelog under them (the lintian override
+# is for the DEB alone); the page renders with the version; the installed
+# program gives what the page's examples say it gives.
 set -eu
 . "$(dirname "$0")/lib.sh"
 cmake=$1 build=$2 work=$3 version=$4
@@ -22,15 +23,27 @@ cat >"$work/tree.expected" <<TREE
 ./opt/tavlen/bin
 ./opt/tavlen/bin/tavlen
 ./opt/tavlen/share
+./opt/tavlen/share/doc
+./opt/tavlen/share/doc/tavlen
+./opt/tavlen/share/doc/tavlen/changelog.gz
+./opt/tavlen/share/doc/tavlen/copyright
 ./opt/tavlen/share/man
 ./opt/tavlen/share/man/man1
-./opt/tavlen/share/man/man1/tavlen.1
+./opt/tavlen/share/man/man1/tavlen.1.gz
 TREE
 diff -u "$work/tree.expected" "$work/tree" || fail "installed tree differs"
 bin=$root$prefix/bin/tavlen
-page=$root$prefix/share/man/man1/tavlen.1
+page=$root$prefix/share/man/man1/tavlen.1.gz
 [ "$(stat -c %a "$bin")" = 755 ] || fail "bin/tavlen has mode $(stat -c %a "$bin")"
-[ "$(stat -c %a "$page")" = 644 ] || fail "tavlen.1 has mode $(stat -c %a "$page")"
+for file in "$page" "$root$prefix/share/doc/tavlen/changelog.gz" "$root$prefix/share/doc/tavlen/copyright"; do
+  [ "$(stat -c %a "$file")" = 644 ] || fail "${file#"$root"} has mode $(stat -c %a "$file")"
+done
+# gzip -9n: no name and no time stamp in the header, so the bytes follow
+# from the content.
+for file in "$page" "$root$prefix/share/doc/tavlen/changelog.gz"; do
+  [ "$(od -An -tu1 -j4 -N4 "$file" | tr -d ' ')" = 0000 ] || fail "${file#"$root"} has a time stamp"
+  [ "$(od -An -tu1 -j3 -N1 "$file" | tr -d ' ')" = 0 ] || fail "${file#"$root"} has a file name"
+done
 
 # The C locale keeps minus signs and quotes in ASCII for the greps below.
 if command -v man >/dev/null 2>&1; then
