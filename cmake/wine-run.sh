@@ -34,8 +34,9 @@ case ${1-} in
   # The server and the service processes that the first program under it
   # starts outlive this script: their output must not hold the pipe of
   # whoever started the script, or of the first test, open to the end.
+  # A server already up for this prefix serves this run as well.
   --start)
-    "$server" -p </dev/null >/dev/null 2>&1
+    "$server" -p </dev/null >/dev/null 2>&1 || :
     exec "$loader" wineboot </dev/null >/dev/null 2>&1
     ;;
   # Nothing to end when the server has already gone.
