@@ -6,6 +6,8 @@ namespace tavlen::model {
 namespace {
 
 constexpr char kEndOfText = '\x1a';
+// Written out rather than taken from the program's own constants: a judge
+// that shared a wrong number with the reader would agree with it.
 constexpr std::uint16_t kInvalid = 106;
 
 bool IsBlank(char c) {

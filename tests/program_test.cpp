@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct Launch {
   std::optional<rlimit> file_size;   // RLIMIT_FSIZE for the child
   std::optional<rlimit> open_files;  // RLIMIT_NOFILE for the child
   bool remove_folder_first = false;  // run with a current folder that is gone
+  bool ignore_interrupt = false;     // start it with SIGINT ignored, as a background job is
   // Where standard output goes: a pipe the test reads, or somewhere a
   // write must fail.
   enum class Output { kPipe, kBrokenPipe, kFullDisk, kClosed } output = Output::kPipe;
@@ -90,6 +92,9 @@ Exit RunTavlen(const Launch& launch = {}) {
     if (launch.file_size) setrlimit(RLIMIT_FSIZE, &*launch.file_size);
     if (launch.open_files) setrlimit(RLIMIT_NOFILE, &*launch.open_files);
     if (launch.remove_folder_first) rmdir(folder.c_str());
+    // exec keeps an ignored disposition, which is how a shell starts a
+    // background job of a script.
+    if (launch.ignore_interrupt && signal(SIGINT, SIG_IGN) == SIG_ERR) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -157,15 +162,23 @@ TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
   EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
 }
 
-TEST(Program, NewOutputGetsModeFromTheUmask) {
-  ScratchFolder scratch;
-  WriteFile("tavlen.in", "25");
-  const mode_t previous = umask(027);
-  const Exit exit = RunTavlen();
-  umask(previous);
-  ASSERT_EQ(exit.status, 0);
-  EXPECT_EQ(fs::status("tavlen.out").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+TEST(Program, NewOutputGetsMode0666LessTheUmask) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  const Case cases[] = {{0, 0666}, {022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    WriteFile("tavlen.in", "25");
+    const mode_t previous = umask(c.umask);
+    const Exit exit = RunTavlen();
+    umask(previous);
+    ASSERT_EQ(exit.status, 0);
+    struct stat st {};
+    ASSERT_EQ(stat("tavlen.out", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << "umask " << std::oct << c.umask;
+  }
 }
 
 struct FailureCase {
@@ -323,28 +336,117 @@ TEST(Program, AFailedReportLeavesTheStatusAlone) {
   }
 }
 
-TEST(Program, InterruptEndsWithStatus255AndNoReport) {
-  ScratchFolder scratch;
-  ASSERT_EQ(mkfifo("tavlen.in", 0600), 0);
+// A FIFO as tavlen.in: the writing end opens without blocking only once the
+// program is inside its open of the reading end, by which time its handlers
+// are in place. Returns the writing end, or -1 when that never happened.
+int OpenFifoWriter() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int writer = -1;
-  Launch launch;
-  launch.while_running = [&writer](pid_t pid) {
-    // A non-blocking open of the writing end succeeds only once the program
-    // is inside its open of the reading end, by which time its handler is
-    // in place. The program then waits in read(2) for bytes that never come.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((writer = open("tavlen.in", O_WRONLY | O_NONBLOCK)) == -1 &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    kill(pid, SIGINT);
+  while ((writer = open("tavlen.in", O_WRONLY | O_NONBLOCK)) == -1 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return writer;
+}
+
+// True when the process has not ended after a pause long enough for it to
+// have ended if it was going to; the process is not reaped.
+bool StillRunningAfterAPause(pid_t pid) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "started with SIGINT ignored" : "started with SIGINT as usual");
+    ScratchFolder scratch;
+    ASSERT_EQ(mkfifo("tavlen.in", 0600), 0);
+    int writer = -1;
+    bool survived = false;
+    Launch launch;
+    launch.ignore_interrupt = ignored;
+    launch.while_running = [&](pid_t pid) {
+      // The program now waits in read(2) for bytes that only come if it
+      // outlives the interrupt.
+      writer = OpenFifoWriter();
+      kill(pid, SIGINT);
+      if (!ignored || writer == -1) return;
+      // Writing to a FIFO whose reader has gone would end this test with
+      // SIGPIPE, so the number goes in only while the program still runs.
+      survived = StillRunningAfterAPause(pid);
+      if (survived) {
+        EXPECT_TRUE(WriteAll(writer, "25\r\n"));
+      }
+    };
+    const Exit exit = RunTavlen(launch);
+    if (writer != -1) close(writer);
+    ASSERT_NE(writer, -1) << "the program never opened its input";
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.output, "");
+    if (ignored) {
+      EXPECT_TRUE(survived);
+      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+    } else {
+      EXPECT_EQ(exit.status, 255);
+      EXPECT_FALSE(fs::exists("tavlen.out"));
+    }
+  }
+}
+
+// What the program reads of its input: the number, then the rest of that
+// line up to its CR and the LF after it, and nothing more. Fed through a
+// FIFO whose writer stays open, the program shows it by waiting for a byte
+// or not.
+TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
+  struct Case {
+    const char* first;  // written at once
+    bool waits;         // the program wants more than that
+    const char* rest;   // written once it is seen waiting, or not at all
   };
-  const Exit exit = RunTavlen(launch);
-  if (writer != -1) close(writer);
-  ASSERT_NE(writer, -1) << "the program never opened its input";
-  EXPECT_EQ(exit.signal, 0);
-  EXPECT_EQ(exit.status, 255);
-  EXPECT_EQ(exit.output, "");
-  EXPECT_FALSE(fs::exists("tavlen.out"));
+  const Case cases[] = {
+      {"25 and more\r\n", false, nullptr},  // never waits for the end of the file
+      {"25\r\n7\r\n", false, nullptr},
+      {"25 and more", true, " words\r\n"},  // reads on to the line's CR
+      {"25 and more\r", true, "\n"},        // and looks for an LF after it
+      {"25 and more\r", true, "9"},
+      {"  25", true, "\r\n"},  // a token may go on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.first)));
+    ScratchFolder scratch;
+    ASSERT_EQ(mkfifo("tavlen.in", 0600), 0);
+    int writer = -1;
+    bool waited = false;
+    Launch launch;
+    launch.while_running = [&](pid_t pid) {
+      writer = OpenFifoWriter();
+      if (writer == -1) return;
+      EXPECT_TRUE(WriteAll(writer, c.first));
+      // The writer stays open while the program runs, so an end of file is
+      // never what lets it finish; the rest goes in only while it still
+      // runs, since a FIFO without a reader would end this test with SIGPIPE.
+      waited = StillRunningAfterAPause(pid);
+      if (waited && c.rest != nullptr) {
+        EXPECT_TRUE(WriteAll(writer, c.rest));
+      } else if (waited) {
+        // Not meant to wait: let it end, so the failure shows.
+        close(writer);
+        writer = -2;
+      }
+    };
+    const Exit exit = RunTavlen(launch);
+    if (writer >= 0) close(writer);
+    ASSERT_NE(writer, -1) << "the program never opened its input";
+    EXPECT_EQ(waited, c.waits);
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+  }
 }
 
 }  // namespace

@@ -102,16 +102,18 @@ TEST_F(TextFileTest, SkipLineStopsAfterTheLineEnd) {
   }
 }
 
+// The CR is the last byte of the first buffer, so whether an LF follows is
+// only known from the next read. Whatever that byte is, the next line is
+// read whole: an LF belongs to the line end, anything else starts the next
+// line. (That the program reads on for that byte, and no further, shows end
+// to end with a FIFO as the input.)
 TEST_F(TextFileTest, SkipLineLooksPastTheBufferForTheLineFeed) {
-  // The CR is the last byte of the first buffer, the LF the first of the next.
   TextFile& a = OpenHolding(Repeat('x', 127) + "\r\n9");
   SkipLine(a);
-  EXPECT_EQ(a.position, 1u);
   EXPECT_EQ(ReadInteger(a), 9);
   CloseFile(a);
   TextFile& b = OpenHolding(Repeat('x', 127) + "\r" + "9");
   SkipLine(b);
-  EXPECT_EQ(b.position, 0u);
   EXPECT_EQ(ReadInteger(b), 9);
   CloseFile(b);
   // A line longer than the buffer, and one that ends with the file.

@@ -27,6 +27,7 @@
 #include "solver/run.h"
 #include "solver/solver.h"
 #include "tests/fault/injector.h"
+#include "tests/fault/oracle.h"
 #include "tests/scratch.h"
 
 namespace tavlen::fault {
@@ -157,97 +158,93 @@ std::string Describe(const std::vector<Event>& events) {
 }
 
 // ---------------------------------------------------------------------------
-// What the run should have done, from the table of error numbers.
+// What the run should have done, from the oracle's rows.
 
-enum class Service { kOpenRead, kCreate, kRead, kWrite, kClose };
+// The statements of the run in their order; each ends at its own check.
+enum class Step : std::uint8_t {
+  kNone,  // the console and signal dispositions belong to no statement
+  kOpenInput,
+  kReadInput,
+  kCloseInput,
+  kCreateOutput,
+  kWriteOutput,
+  kCloseOutput,
+};
 
-std::uint16_t NumberFor(Service service, int error, bool folder_gone) {
-  const bool writing = service == Service::kWrite;
-  switch (error) {
-    case ENOENT:
-      if (service == Service::kOpenRead) return folder_gone ? 3 : 2;
-      return service == Service::kCreate ? 3 : 162;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-    case EISDIR:
-      return 5;
-    case ENOSPC:
-    case EDQUOT:
-      if (service == Service::kCreate) return 5;
-      return writing ? 101 : 162;
-    case EFBIG:
-      return writing ? 101 : 162;
-    case EBADF:
-      return 6;
-    case ENOMEM:
-      return 8;
-    case EROFS:
-      return 150;
-    case ENXIO:
-    case ENODEV:
-      return 152;
-    case EIO:
-      if (service == Service::kRead) return 161;
-      return writing || service == Service::kClose ? 160 : 162;
-    case EPIPE:
-      return writing || service == Service::kClose ? 160 : 162;
-    default:
-      return 162;
-  }
-}
-
-// The statements of the run, numbered by the step they belong to; each ends
-// at its own check.
-constexpr int kOpenStep = 1, kReadStep = 2, kCloseInputStep = 3, kCreateStep = 5,
-              kCloseOutputStep = 7;
-
-Location CheckOf(int step) {
+Location CheckOf(Step step) {
   switch (step) {
-    case kOpenStep:
+    case Step::kOpenInput:
       return check::kOpenInput;
-    case kReadStep:
+    case Step::kReadInput:
       return check::kReadInput;
-    case kCloseInputStep:
+    case Step::kCloseInput:
       return check::kCloseInput;
-    case kCreateStep:
+    case Step::kCreateOutput:
       return check::kCreateOutput;
-    default:
-      return check::kCloseOutput;
+    case Step::kWriteOutput:
+      return check::kWriteOutput;
+    case Step::kCloseOutput:
+    case Step::kNone:
+      break;
   }
+  return check::kCloseOutput;
 }
 
-// The step a recorded call belongs to; 0 for the console and signals.
-// The fixture input is never empty, so the regular close of the input comes
-// after a read; a close before any read is the open giving the handle back.
-// The tally line is far shorter than the 128-byte buffer, so the output is
-// written only when the file is closed.
-int StepOf(const std::vector<Event>& events, std::size_t i) {
+// The step a recorded call belongs to. The fixture input is never empty, so
+// the regular close of the input comes after a read; a close before any read
+// is the open giving back what it found to be no file. The tally line is far
+// shorter than the 128-byte buffer, so the output is written only when the
+// file is closed.
+Step StepOf(const std::vector<Event>& events, std::size_t i) {
   switch (events[i].call) {
     case Call::kOpenInput:
     case Call::kFstatInput:
     case Call::kStatFolder:
-      return kOpenStep;
+      return Step::kOpenInput;
     case Call::kReadInput:
-      return kReadStep;
+      return Step::kReadInput;
     case Call::kCloseInput:
       for (std::size_t j = 0; j < i; ++j)
-        if (events[j].call == Call::kReadInput) return kCloseInputStep;
-      return kOpenStep;
+        if (events[j].call == Call::kReadInput) return Step::kCloseInput;
+      return Step::kOpenInput;
     case Call::kCreateOutput:
-      return kCreateStep;
+      return Step::kCreateOutput;
     case Call::kWriteOutput:
     case Call::kCloseOutput:
-      return kCloseOutputStep;
+      return Step::kCloseOutput;
     default:
-      return 0;
+      return Step::kNone;
+  }
+}
+
+const OracleRow* RowFor(int code) {
+  for (const OracleRow& row : OracleRows())
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+// The oracle's number for a call failing with code; the last row stands for
+// every code the table does not name.
+ErrorNumber NumberFor(Call call, int code) {
+  const OracleRow* row = RowFor(code);
+  if (row == nullptr) row = &OracleRows().back();
+  switch (call) {
+    case Call::kOpenInput:
+    case Call::kFstatInput:
+      return row->open;
+    case Call::kCreateOutput:
+      return row->create;
+    case Call::kReadInput:
+      return row->read;
+    case Call::kWriteOutput:
+      return row->write;
+    case Call::kCloseInput:
+      return row->close_input;
+    case Call::kCloseOutput:
+      return row->close_output;
+    default:
+      ADD_FAILURE() << CallName(call) << " has no column in the oracle";
+      return error::kNone;
   }
 }
 
@@ -261,55 +258,56 @@ bool IsFileCall(Call call) {
 }
 
 struct Expected {
-  std::uint16_t number;
-  int step;
+  ErrorNumber number;
+  Step step;
   std::size_t first_failed;  // index into the events
 };
 
-// Nothing when no call failed in a way the program must report.
+// The first failed call decides the step. Its number is the oracle's, with
+// two refinements the table states: the open of the input is a missing path
+// once the current folder is gone, and a close that fails after a failed
+// write-out has the last word.
 std::optional<Expected> Expect(const std::vector<Event>& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
     if (!e.Failed() || !IsFileCall(e.call)) continue;
     if (e.injected.error == EINTR && IsRetried(e.call)) continue;
-    const int error = e.injected.error;
-    const int step = StepOf(events, i);
     auto later_failure = [&](Call call) -> const Event* {
       for (std::size_t j = i + 1; j < events.size(); ++j)
         if (events[j].call == call && events[j].Failed()) return &events[j];
       return nullptr;
     };
+    const Step step = StepOf(events, i);
     switch (e.call) {
       case Call::kOpenInput:
       case Call::kFstatInput: {
         const Event* folder = later_failure(Call::kStatFolder);
-        const bool gone = folder != nullptr && folder->injected.error == ENOENT;
-        return Expected{NumberFor(Service::kOpenRead, error, gone), step, i};
+        const ErrorNumber gone = OpenNumberWithFolderGone(e.injected.error);
+        if (folder != nullptr && folder->injected.error == ENOENT && gone != error::kNone)
+          return Expected{gone, step, i};
+        return Expected{NumberFor(e.call, e.injected.error), step, i};
+      }
+      case Call::kWriteOutput: {
+        if (const Event* close = later_failure(Call::kCloseOutput))
+          return Expected{NumberFor(Call::kCloseOutput, close->injected.error), step, i};
+        return Expected{
+            e.injected.short_write ? error::kDiskFull : NumberFor(e.call, e.injected.error), step,
+            i};
       }
       case Call::kReadInput:
-        return Expected{NumberFor(Service::kRead, error, false), step, i};
       case Call::kCloseInput:
-      case Call::kCloseOutput:
-        return Expected{NumberFor(Service::kClose, error, false), step, i};
       case Call::kCreateOutput:
-        return Expected{NumberFor(Service::kCreate, error, false), step, i};
-      case Call::kWriteOutput: {
-        // The close after a failed write-out has the last word.
-        if (const Event* close = later_failure(Call::kCloseOutput))
-          return Expected{NumberFor(Service::kClose, close->injected.error, false), step, i};
-        const std::uint16_t number =
-            e.injected.short_write ? 101 : NumberFor(Service::kWrite, error, false);
-        return Expected{number, step, i};
-      }
+      case Call::kCloseOutput:
+        return Expected{NumberFor(e.call, e.injected.error), step, i};
       default:
         ADD_FAILURE() << CallName(e.call) << " failed before any open failed";
-        return Expected{0, 0, i};
+        return Expected{error::kNone, Step::kNone, i};
     }
   }
   return std::nullopt;
 }
 
-std::string ReportFor(std::uint16_t number, Location where) {
+std::string ReportFor(ErrorNumber number, Location where) {
   char line[64];
   const int length =
       std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", unsigned{number},
@@ -327,51 +325,63 @@ int NumberIn(std::string_view report) {
   return error == std::errc{} && end != report.data() ? number : -1;
 }
 
-// Everything a run must satisfy, whichever call failed.
-void CheckRun(const RunResult& run) {
-  const std::optional<Expected> expected = Expect(run.events);
-  const std::vector<Event>& events = run.events;
+// ---------------------------------------------------------------------------
+// The checks every run must pass, whichever call failed.
 
+// Only calls the run is meant to make, and an interrupted transfer is tried
+// again at once, before anything else.
+void CheckCallsAreTheRunsOwn(const std::vector<Event>& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     // Stray calls include any write to the input and any open of it that
     // could write.
     EXPECT_NE(events[i].call, Call::kStray) << "call " << i;
-    // A retried call comes straight back, before anything else is tried.
     if (events[i].injected.error == EINTR && IsRetried(events[i].call)) {
       ASSERT_LT(i + 1, events.size());
       EXPECT_EQ(events[i + 1].call, events[i].call) << "call " << i << " was not retried";
     }
   }
+}
 
-  const int number = expected ? expected->number : 0;
-  EXPECT_EQ(run.status, number);
+// One report line with the expected number at the expected check, and the
+// same number as the exit status; nothing at all after a clean run.
+void CheckReportAndStatus(const RunResult& run, const std::optional<Expected>& expected) {
+  EXPECT_EQ(run.status, expected ? expected->number : 0);
   EXPECT_EQ(run.console, expected ? ReportFor(expected->number, CheckOf(expected->step)) : "");
   if (expected) {
     EXPECT_EQ(NumberIn(run.console), run.status) << "the report and the exit status differ";
   }
+}
 
-  // The folder is looked at only to tell a missing file from a missing path.
-  const Event* first = expected ? &events[expected->first_failed] : nullptr;
+// The folder is looked at only to tell a missing file from a missing path.
+void CheckFolderLook(const RunResult& run, const std::optional<Expected>& expected) {
+  const Event* first = expected ? &run.events[expected->first_failed] : nullptr;
   const bool lost_input = first != nullptr &&
                           (first->call == Call::kOpenInput || first->call == Call::kFstatInput) &&
-                          first->injected.error == ENOENT;
+                          OpenNumberWithFolderGone(first->injected.error) != error::kNone;
   EXPECT_EQ(run.CountOf(Call::kStatFolder), lost_input ? 1 : 0);
+}
 
-  // Nothing of a later statement happens once a check has found a failure;
-  // in particular the failed handle is not closed. A failed write-out is the
-  // one failure whose own statement still closes the handle.
-  const int last_step = expected ? expected->step : kCloseOutputStep;
-  for (std::size_t i = 0; i < events.size(); ++i)
-    EXPECT_LE(StepOf(events, i), last_step) << CallName(events[i].call) << " after the check";
-  if (first != nullptr && first->call == Call::kWriteOutput) {
+// Nothing of a later statement happens once a check has found a failure; in
+// particular the failed handle is not closed. A failed write-out is the one
+// failure whose own statement still closes the handle.
+void CheckNothingAfterTheCheck(const RunResult& run, const std::optional<Expected>& expected) {
+  const Step last_step = expected ? expected->step : Step::kCloseOutput;
+  for (std::size_t i = 0; i < run.events.size(); ++i)
+    EXPECT_LE(StepOf(run.events, i), last_step)
+        << CallName(run.events[i].call) << " after the check";
+  if (expected && run.events[expected->first_failed].call == Call::kWriteOutput) {
     EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1) << "a write-out is a single transfer";
     EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
   }
+}
 
+// The input is never changed; the output is untouched before its create,
+// holds the tally after a clean run, and at most a beginning of it otherwise.
+void CheckFiles(const RunResult& run, const std::optional<Expected>& expected) {
   EXPECT_EQ(run.input_after, run.input_before) << "tavlen.in was changed";
   if (!expected) {
     EXPECT_EQ(run.output_after.content, TallyLine());
-  } else if (expected->step <= kCreateStep) {
+  } else if (expected->step <= Step::kCreateOutput) {
     EXPECT_EQ(run.output_after, run.output_before) << "tavlen.out touched before its create";
   } else {
     EXPECT_TRUE(TallyLine().starts_with(run.output_after.content))
@@ -379,28 +389,30 @@ void CheckRun(const RunResult& run) {
   }
 }
 
+void CheckRun(const RunResult& run) {
+  const std::optional<Expected> expected = Expect(run.events);
+  CheckCallsAreTheRunsOwn(run.events);
+  CheckReportAndStatus(run, expected);
+  CheckFolderLook(run, expected);
+  CheckNothingAfterTheCheck(run, expected);
+  CheckFiles(run, expected);
+}
+
 // ---------------------------------------------------------------------------
 // The sweep.
 
 struct Row {
-  const char* name;
+  std::string name;
   Fault fault;
 };
 
-// Every errno the table names, one that it does not, and the short write.
-const Row kRows[] = {
-    {"ENOENT", {ENOENT}},   {"ENOTDIR", {ENOTDIR}},
-    {"ELOOP", {ELOOP}},     {"ENAMETOOLONG", {ENAMETOOLONG}},
-    {"EMFILE", {EMFILE}},   {"ENFILE", {ENFILE}},
-    {"EACCES", {EACCES}},   {"EPERM", {EPERM}},
-    {"ETXTBSY", {ETXTBSY}}, {"EISDIR", {EISDIR}},
-    {"ENOSPC", {ENOSPC}},   {"EDQUOT", {EDQUOT}},
-    {"EFBIG", {EFBIG}},     {"EBADF", {EBADF}},
-    {"ENOMEM", {ENOMEM}},   {"EROFS", {EROFS}},
-    {"ENXIO", {ENXIO}},     {"ENODEV", {ENODEV}},
-    {"EIO", {EIO}},         {"EPIPE", {EPIPE}},
-    {"EINVAL", {EINVAL}},   {"ShortWrite", {0, true}},
-};
+// Every row of the oracle, and the short write.
+std::vector<Row> SweepRows() {
+  std::vector<Row> rows;
+  for (const OracleRow& row : OracleRows()) rows.push_back({row.name, {row.code}});
+  rows.push_back({"ShortWrite", {0, true}});
+  return rows;
+}
 // Retried calls that keep being interrupted are retried for ever, as they
 // should be, so EINTR fails one call at a time only.
 const Row kInterrupted[] = {{"EINTR", {EINTR}}};
@@ -446,11 +458,11 @@ TEST_P(FaultSweep, EveryCallPositionFailsAtItsOwnCheck) {
 
 std::string SweepName(const ::testing::TestParamInfo<FaultSweep::ParamType>& info) {
   const auto& [row, mode] = info.param;
-  return std::string(row.name) + (mode == Mode::kAlone ? "_Alone" : "_FromThereOn");
+  return row.name + (mode == Mode::kAlone ? "_Alone" : "_FromThereOn");
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, FaultSweep,
-                         ::testing::Combine(::testing::ValuesIn(kRows),
+                         ::testing::Combine(::testing::ValuesIn(SweepRows()),
                                             ::testing::Values(Mode::kAlone, Mode::kFromThereOn)),
                          SweepName);
 INSTANTIATE_TEST_SUITE_P(Interrupted, FaultSweep,
@@ -476,11 +488,12 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(run.output_after.content, TallyLine());
+  // SIGINT is looked at, taken over, and at the end put back.
   const std::vector<Call> expected = {
-      Call::kSigPipe,     Call::kSigFileSize,  Call::kSigInterrupt, Call::kOpenInput,
-      Call::kFstatInput,  Call::kReadInput,    Call::kReadInput,    Call::kReadInput,
-      Call::kReadInput,   Call::kCloseInput,   Call::kCreateOutput, Call::kWriteOutput,
-      Call::kCloseOutput, Call::kSigInterrupt,
+      Call::kSigPipe,     Call::kSigFileSize, Call::kSigInterrupt, Call::kSigInterrupt,
+      Call::kOpenInput,   Call::kFstatInput,  Call::kReadInput,    Call::kReadInput,
+      Call::kReadInput,   Call::kReadInput,   Call::kCloseInput,   Call::kCreateOutput,
+      Call::kWriteOutput, Call::kCloseOutput, Call::kSigInterrupt,
   };
   std::vector<Call> calls;
   for (const Event& e : run.events) calls.push_back(e.call);
@@ -527,6 +540,11 @@ TEST(FaultCases, HandWorkedNumbers) {
       {"file too big", {once(kWriteOutput, {EFBIG})}, 101, check::kCloseOutput},
       {"short write", {once(kWriteOutput, {0, true})}, 101, check::kCloseOutput},
       {"output close fault", {once(kCloseOutput, {EIO})}, 160, check::kCloseOutput},
+      // Network file systems may find the disk or the quota full only at the
+      // close; on the input that is no disk-full.
+      {"disk full at the output's close", {once(kCloseOutput, {ENOSPC})}, 101, check::kCloseOutput},
+      {"quota at the output's close", {once(kCloseOutput, {EDQUOT})}, 101, check::kCloseOutput},
+      {"no room at the input's close", {once(kCloseInput, {ENOSPC})}, 162, check::kCloseInput},
       {"write and close both fail, close counts",
        {once(kWriteOutput, {ENOSPC}), once(kCloseOutput, {EBADF})},
        6,
@@ -537,7 +555,7 @@ TEST(FaultCases, HandWorkedNumbers) {
     SCOPED_TRACE(c.what);
     const RunResult run = RunOnFixture(c.rules);
     EXPECT_EQ(run.status, c.error);
-    EXPECT_EQ(run.console, ReportFor(static_cast<std::uint16_t>(c.error), c.where));
+    EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
     EXPECT_EQ(run.input_after, run.input_before);
     EXPECT_EQ(run.CountOf(kStray), 0);
     if (c.where.offset < check::kCreateOutput.offset) {
@@ -606,16 +624,43 @@ TEST(FaultCases, InterruptedCloseIsNotRetried) {
 }
 
 TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
+  struct Case {
+    Call call;
+    int nth;              // which of that call's sigactions fails
+    int interrupt_calls;  // sigactions for SIGINT the run makes in all
+  };
+  // A failed look at SIGINT still installs the handler; a failed install
+  // has replaced nothing, so nothing is put back.
+  const Case cases[] = {
+      {Call::kSigPipe, 1, 3},
+      {Call::kSigFileSize, 1, 3},
+      {Call::kSigInterrupt, 1, 3},
+      {Call::kSigInterrupt, 2, 2},
+  };
   ScratchFolder folder;
-  for (const Call call : {Call::kSigPipe, Call::kSigFileSize, Call::kSigInterrupt}) {
-    SCOPED_TRACE(CallName(call));
-    const RunResult run = RunOnFixture({{Mask(call), 1, 1, {EINVAL}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(CallName(c.call)) + " #" + std::to_string(c.nth));
+    const RunResult run = RunOnFixture({{Mask(c.call), c.nth, c.nth, {EINVAL}}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, "");
     EXPECT_EQ(run.output_after.content, TallyLine());
-    // Nothing was replaced, so nothing is put back.
-    EXPECT_EQ(run.CountOf(Call::kSigInterrupt), call == Call::kSigInterrupt ? 1 : 2);
+    EXPECT_EQ(run.CountOf(Call::kSigInterrupt), c.interrupt_calls);
   }
+}
+
+// A parent that ignores SIGINT for its child keeps it ignored: the program
+// looks, and leaves it.
+TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
+  ScratchFolder folder;
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGINT, &ignore, &before), 0);
+  const RunResult run = RunOnFixture({});
+  ::sigaction(SIGINT, &before, nullptr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.CountOf(Call::kSigInterrupt), 1);
+  EXPECT_EQ(run.interrupt_after, SIG_IGN);
 }
 
 TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {

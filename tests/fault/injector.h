@@ -65,6 +65,13 @@ struct Rule {
 };
 constexpr int kForever = INT_MAX;
 
+// How many bytes a short write transfers: less than asked whenever more than
+// one byte is asked for, and never nothing, so a console write that keeps
+// coming back short still gets to its end.
+constexpr std::size_t ShortCount(std::size_t count) {
+  return count > 1 ? (count + 1) / 2 : count;
+}
+
 struct Event {
   Call call;
   int fd;          // the descriptor the call was given or returned; -1 if none
