@@ -29,6 +29,9 @@ class ScratchFolder {
 // host's ln makes a real one, which Wine then follows as Linux does.
 void MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link);
 
+// Makes a FIFO; under Wine the host's mkfifo does, as for links.
+void MakeFifo(const std::filesystem::path& name);
+
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& file);
 
