@@ -44,7 +44,7 @@ std::string UniqueName(const std::string& prefix) {
 std::filesystem::path FreshFolder() {
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = base / UniqueName("tavlen-test-");
+    std::filesystem::path candidate = base / UniqueName("tavlen-test-");
     if (std::filesystem::create_directory(candidate)) return candidate;
   }
   throw std::runtime_error("no fresh folder under " + base.string());
