@@ -1,22 +1,26 @@
 #include "fuzz/differential.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
 #include "fuzz/number_model.h"
-#include "platform/posix/syscalls.h"
 #include "textio/textio.h"
+
+#if defined(_WIN32)
+#include "platform/win32/syscalls.h"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/posix/syscalls.h"
+#endif
 
 namespace tavlen::differential {
 namespace {
-
-// A descriptor no real file of this process has.
-constexpr int kMemoryFd = 1000;
 
 struct Memory {
   std::string_view text;
@@ -25,13 +29,73 @@ struct Memory {
   std::size_t delivered = 0;
 } memory;
 
+// Hands out the next piece of the text: at most count bytes, and at most
+// one chunk.
+std::size_t Deliver(void* buffer, std::size_t count) {
+  const std::size_t n = std::min({count, memory.chunk, memory.text.size() - memory.offset});
+  std::memcpy(buffer, memory.text.data() + memory.offset, n);
+  memory.offset += n;
+  memory.delivered += n;
+  return n;
+}
+
+void Rewind() {
+  memory.offset = 0;
+  memory.delivered = 0;
+}
+
+// The system calls the reader makes, answered from memory for "tavlen.in"
+// only, in each system's own terms.
+#if defined(_WIN32)
+
+// A handle value no real object of this process has.
+const HANDLE kMemoryHandle = reinterpret_cast<HANDLE>(std::intptr_t{0x7150});
+
+HANDLE WINAPI MemoryCreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES,
+                               DWORD disposition, DWORD, HANDLE) {
+  if (std::strcmp(name, "tavlen.in") != 0 || access != GENERIC_READ ||
+      disposition != OPEN_EXISTING) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  Rewind();
+  return kMemoryHandle;
+}
+
+BOOL WINAPI MemoryReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED) {
+  if (handle != kMemoryHandle) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *got = static_cast<DWORD>(Deliver(buffer, count));
+  return TRUE;
+}
+
+BOOL WINAPI MemoryCloseHandle(HANDLE handle) {
+  if (handle != kMemoryHandle) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void ServeFromMemory(platform::SystemCalls& sys) {
+  sys.CreateFileA = MemoryCreateFile;
+  sys.ReadFile = MemoryReadFile;
+  sys.CloseHandle = MemoryCloseHandle;
+}
+
+#else
+
+// A descriptor no real file of this process has.
+constexpr int kMemoryFd = 1000;
+
 int MemoryOpen(const char* path, int flags, mode_t) {
   if (std::strcmp(path, "tavlen.in") != 0 || (flags & O_ACCMODE) != O_RDONLY) {
     errno = EACCES;
     return -1;
   }
-  memory.offset = 0;
-  memory.delivered = 0;
+  Rewind();
   return kMemoryFd;
 }
 
@@ -51,11 +115,7 @@ ssize_t MemoryRead(int fd, void* buffer, size_t count) {
     errno = EBADF;
     return -1;
   }
-  const std::size_t n = std::min({count, memory.chunk, memory.text.size() - memory.offset});
-  std::memcpy(buffer, memory.text.data() + memory.offset, n);
-  memory.offset += n;
-  memory.delivered += n;
-  return static_cast<ssize_t>(n);
+  return static_cast<ssize_t>(Deliver(buffer, count));
 }
 
 int MemoryClose(int fd) {
@@ -65,6 +125,15 @@ int MemoryClose(int fd) {
   }
   return 0;
 }
+
+void ServeFromMemory(platform::SystemCalls& sys) {
+  sys.open = MemoryOpen;
+  sys.fstat = MemoryFstat;
+  sys.read = MemoryRead;
+  sys.close = MemoryClose;
+}
+
+#endif
 
 // The bytes read so far less those still waiting in the buffer.
 std::size_t Used(const textio::TextFile& file) {
@@ -83,10 +152,7 @@ std::string Show(const std::vector<Step>& steps) {
 std::vector<Step> RunReader(std::string_view text, std::size_t chunk) {
   platform::SystemCalls& sys = platform::Sys();
   const platform::SystemCalls saved = sys;
-  sys.open = MemoryOpen;
-  sys.fstat = MemoryFstat;
-  sys.read = MemoryRead;
-  sys.close = MemoryClose;
+  ServeFromMemory(sys);
   memory.text = text;
   memory.chunk = chunk;
 

@@ -1,16 +1,7 @@
-// The built program, run as a whole process in scratch folders.
-#include <elf.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
+// The built program, run as a whole process in scratch folders. The cases
+// are one table for every platform, each case with what it gives on each;
+// a case that cannot be made on a platform says so there. How a process is
+// started is the platform launcher's business (tests/launcher.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,11 +11,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <elf.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include "tests/launcher.h"
 #include "tests/scratch.h"
 
 namespace tavlen::tests {
@@ -32,107 +39,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A cross build runs its tests under an emulator (qemu-user), and the
-// kernel cannot exec the program's foreign binary from there, so the
-// program is run through the same emulator, as its first arguments.
-#ifdef TAVLEN_EMULATOR
-constexpr bool kEmulated = true;
-std::vector<std::string> Emulator() {
-  return {TAVLEN_EMULATOR};
-}
+#if defined(_WIN32)
+constexpr bool kOnWindows = true;
 #else
-constexpr bool kEmulated = false;
-std::vector<std::string> Emulator() {
-  return {};
-}
+constexpr bool kOnWindows = false;
 #endif
-
-struct Exit {
-  int status = -1;  // exit status, or -1 when a signal ended the process
-  int signal = 0;
-  std::string output;  // everything written to standard output
-};
-
-struct Launch {
-  fs::path program = TAVLEN_EXE;
-  std::vector<std::string> arguments;
-  std::optional<rlimit> file_size;   // RLIMIT_FSIZE for the child
-  std::optional<rlimit> open_files;  // RLIMIT_NOFILE for the child
-  bool remove_folder_first = false;  // run with a current folder that is gone
-  bool ignore_interrupt = false;     // start it with SIGINT ignored, as a background job is
-  // Where standard output goes: a pipe the test reads, or somewhere a
-  // write must fail.
-  enum class Output { kPipe, kBrokenPipe, kFullDisk, kClosed } output = Output::kPipe;
-  // Called with the child's pid while it runs; the test may signal it.
-  std::function<void(pid_t)> while_running;
-};
-
-std::string DrainPipe(int fd) {
-  std::string out;
-  char chunk[512];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n > 0) {
-      out.append(chunk, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      return out;
-    }
-  }
-}
-
-// Runs the program with the current folder as its own and stdin from
-// /dev/null, and collects its standard output and how it ended.
-Exit RunTavlen(const Launch& launch = {}) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-  std::vector<std::string> args = Emulator();
-  args.push_back(launch.program.string());
-  args.insert(args.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string folder = fs::current_path().string();
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    close(pipe_fds[1]);
-    if (launch.output == Launch::Output::kFullDisk) {
-      const int full = open("/dev/full", O_WRONLY);
-      dup2(full, STDOUT_FILENO);
-      close(full);
-    }
-    if (launch.output == Launch::Output::kClosed) close(STDOUT_FILENO);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    close(null_fd);
-    if (launch.file_size) setrlimit(RLIMIT_FSIZE, &*launch.file_size);
-    if (launch.open_files) setrlimit(RLIMIT_NOFILE, &*launch.open_files);
-    if (launch.remove_folder_first) rmdir(folder.c_str());
-    // exec keeps an ignored disposition, which is how a shell starts a
-    // background job of a script.
-    if (launch.ignore_interrupt && signal(SIGINT, SIG_IGN) == SIG_ERR) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  const bool broken = launch.output == Launch::Output::kBrokenPipe;
-  if (broken) close(pipe_fds[0]);
-  if (launch.while_running) launch.while_running(pid);
-  Exit result;
-  if (!broken) {
-    result.output = DrainPipe(pipe_fds[0]);
-    close(pipe_fds[0]);
-  }
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) == -1 && errno == EINTR) {
-  }
-  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-  return result;
-}
 
 std::string Report(int error, const char* location) {
   char text[64];
@@ -142,6 +53,10 @@ std::string Report(int error, const char* location) {
 }
 
 constexpr char kSentinel[] = "left from an earlier run\n";
+
+void Input(const std::string& bytes) {
+  WriteFile("tavlen.in", bytes);
+}
 
 TEST(Program, WritesTheTallyAndNothingElse) {
   struct Case {
@@ -181,6 +96,245 @@ TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
   EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
 }
 
+// What a failure gives: the number and the check that found it.
+struct Outcome {
+  int error;
+  const char* location;
+};
+
+struct FailureCase {
+  const char* what;
+  std::function<void(Launch&)> arrange;  // runs inside the scratch folder
+  // On Linux and on Windows; nothing where the case cannot be made.
+  std::optional<Outcome> linux_outcome;
+  std::optional<Outcome> windows_outcome;
+  bool output_untouched;  // a sentinel tavlen.out must survive unchanged
+};
+
+// The output replaced by a link, for the failures that only its target
+// can bring about.
+void OutputLinkedTo(const fs::path& target) {
+  fs::remove("tavlen.out");
+  MakeSymlink(target, "tavlen.out");
+}
+
+const std::vector<FailureCase>& FailureCases() {
+  static const std::vector<FailureCase> cases = {
+    {"missing input", [](Launch&) {}, Outcome{2, "0000:0010"}, Outcome{2, "0000:0010"}, true},
+    // Windows never lets a process's current folder be removed.
+    {"current folder removed",
+     [](Launch& l) {
+       fs::remove("tavlen.out");
+       l.remove_folder_first = true;
+     },
+     Outcome{3, "0000:0010"}, std::nullopt, false},
+    // Wine reports a path through a plain file by way of a link as 267,
+    // ERROR_DIRECTORY, which the Windows table does not name.
+    {"input path through a plain file",
+     [](Launch&) {
+       WriteFile("plain", "1");
+       MakeSymlink("plain/x", "tavlen.in");
+     },
+     Outcome{3, "0000:0010"}, Outcome{162, "0000:0010"}, true},
+    {"input link loop", [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
+     Outcome{3, "0000:0010"}, Outcome{3, "0000:0010"}, true},
+    {"folder as input", [](Launch&) { fs::create_directory("tavlen.in"); }, Outcome{5, "0000:0010"},
+     Outcome{5, "0000:0010"}, true},
+#if !defined(_WIN32)
+    {"socket as input",
+     [](Launch&) {
+       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       std::strcpy(address.sun_path, "tavlen.in");
+       ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+       close(fd);
+     },
+     Outcome{152, "0000:0010"}, std::nullopt, true},
+#endif
+    // Linux fails the read with EIO; Wine with 21, the drive not ready.
+    {"unreadable input", [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
+     Outcome{161, "0000:0024"}, Outcome{152, "0000:0024"}, true},
+    {"not a number", [](Launch&) { Input("12abc\r\n"); }, Outcome{106, "0000:0024"},
+     Outcome{106, "0000:0024"}, true},
+    {"number out of range", [](Launch&) { Input("2147483648"); }, Outcome{106, "0000:0024"},
+     Outcome{106, "0000:0024"}, true},
+    {"folder as output",
+     [](Launch&) {
+       Input("25");
+       fs::remove("tavlen.out");
+       fs::create_directory("tavlen.out");
+     },
+     Outcome{5, "0000:004E"}, Outcome{5, "0000:004E"}, false},
+    // Through a link to nowhere Wine gives 2, the file not found.
+    {"output folder missing",
+     [](Launch&) {
+       Input("25");
+       OutputLinkedTo("nodir/tavlen.out");
+     },
+     Outcome{3, "0000:004E"}, Outcome{2, "0000:004E"}, false},
+    // Linux says ETXTBSY; Windows keeps a running program's file from
+    // being written with its sharing violation.
+    {"output is a running program",
+     [](Launch& l) {
+       Input("25");
+       const fs::path running = kOnWindows ? "running.exe" : "running";
+       fs::copy_file(TAVLEN_EXE, running);
+       OutputLinkedTo(running);
+       l.program = fs::current_path() / running;
+     },
+     Outcome{5, "0000:004E"}, Outcome{32, "0000:004E"}, false},
+    // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
+    {"disk full",
+     [](Launch&) {
+       Input("25");
+       OutputLinkedTo("/dev/full");
+     },
+     Outcome{101, "0000:0073"}, Outcome{101, "0000:0073"}, false},
+    {"file size limit of nothing",
+     [](Launch& l) {
+       Input("25");
+       l.file_size_limit = 0;
+     },
+     Outcome{101, "0000:0073"}, std::nullopt, false},
+    {"file size limit cuts the write short",
+     [](Launch& l) {
+       Input("25");
+       l.file_size_limit = 1;
+     },
+     Outcome{101, "0000:0073"}, std::nullopt, false},
+  };
+  return cases;
+}
+
+TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
+  for (const FailureCase& c : FailureCases()) {
+    const std::optional<Outcome>& outcome = kOnWindows ? c.windows_outcome : c.linux_outcome;
+    if (!outcome) continue;
+    // Under an emulator the kernel never executes the program's own file,
+    // so nothing keeps it from being written (no ETXTBSY).
+    if (kEmulated && std::string_view(c.what) == "output is a running program") {
+      std::printf("not under an emulator: %s\n", c.what);
+      continue;
+    }
+    ScratchFolder scratch;
+    WriteFile("tavlen.out", kSentinel);
+    Launch launch;
+    c.arrange(launch);
+    const Exit exit = RunTavlen(launch);
+    EXPECT_EQ(exit.signal, 0) << c.what;
+    EXPECT_EQ(exit.status, outcome->error) << c.what;
+    EXPECT_EQ(exit.output, Report(outcome->error, outcome->location)) << c.what;
+    if (c.output_untouched) {
+      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel) << c.what;
+    }
+  }
+}
+
+TEST(Program, AFailedReportLeavesTheStatusAlone) {
+  using enum Launch::Output;
+  for (const Launch::Output output : {kBrokenPipe, kFullDisk, kClosed}) {
+    ScratchFolder scratch;
+    Input("1x");
+    Launch launch;
+    launch.output = output;
+    const Exit exit = RunTavlen(launch);
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.status, 106);
+    // With descriptor 1 closed the input itself lands on it; the report
+    // must not have gone into the input.
+    EXPECT_EQ(ReadFile("tavlen.in"), "1x");
+    EXPECT_FALSE(fs::exists("tavlen.out"));
+  }
+}
+
+TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
+  for (const bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "started with Ctrl-C ignored" : "started with Ctrl-C as usual");
+    ScratchFolder scratch;
+    FifoInput fifo;
+    bool reading = false;
+    bool survived = false;
+    Launch launch;
+    launch.ignore_interrupt = ignored;
+    launch.while_running = [&](Running& running) {
+      // The program now waits in its read for bytes that only come if it
+      // outlives the interrupt.
+      reading = fifo.WaitForTheReader();
+      running.Interrupt();
+      if (!ignored || !reading) return;
+      survived = running.StillRunningAfterAPause();
+      if (survived) {
+        EXPECT_TRUE(fifo.Write("25\r\n"));
+      }
+    };
+    const Exit exit = RunTavlen(launch);
+    fifo.Close();
+    ASSERT_TRUE(reading) << "the program never opened its input";
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.output, "");
+    if (ignored) {
+      EXPECT_TRUE(survived);
+      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+    } else {
+      EXPECT_EQ(exit.status, 255);
+      EXPECT_FALSE(fs::exists("tavlen.out"));
+    }
+  }
+}
+
+// What the program reads of its input: the number, then the rest of that
+// line up to its CR and the LF after it, and nothing more. Fed through a
+// FIFO whose writer stays open, the program shows it by waiting for a byte
+// or not.
+TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
+  struct Case {
+    const char* first;  // written at once
+    bool waits;         // the program wants more than that
+    const char* rest;   // written once it is seen waiting, or not at all
+  };
+  const Case cases[] = {
+      {"25 and more\r\n", false, nullptr},  // never waits for the end of the file
+      {"25\r\n7\r\n", false, nullptr},
+      {"25 and more", true, " words\r\n"},  // reads on to the line's CR
+      {"25 and more\r", true, "\n"},        // and looks for an LF after it
+      {"25 and more\r", true, "9"},
+      {"  25", true, "\r\n"},  // a token may go on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.first)));
+    ScratchFolder scratch;
+    FifoInput fifo;
+    bool reading = false;
+    bool waited = false;
+    Launch launch;
+    launch.while_running = [&](Running& running) {
+      reading = fifo.WaitForTheReader();
+      if (!reading) return;
+      EXPECT_TRUE(fifo.Write(c.first));
+      // The writer stays open while the program runs, so an end of file is
+      // never what lets it finish; the rest goes in only while it still
+      // runs, since a FIFO without a reader would end this test with SIGPIPE.
+      waited = running.StillRunningAfterAPause();
+      if (waited && c.rest != nullptr) {
+        EXPECT_TRUE(fifo.Write(c.rest));
+      } else if (waited) {
+        // Not meant to wait: let it end, so the failure shows.
+        fifo.Close();
+      }
+    };
+    const Exit exit = RunTavlen(launch);
+    fifo.Close();
+    ASSERT_TRUE(reading) << "the program never opened its input";
+    EXPECT_EQ(waited, c.waits);
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+  }
+}
+
+#if !defined(_WIN32)
+
 TEST(Program, NewOutputGetsMode0666LessTheUmask) {
   struct Case {
     mode_t umask;
@@ -197,122 +351,6 @@ TEST(Program, NewOutputGetsMode0666LessTheUmask) {
     struct stat st {};
     ASSERT_EQ(stat("tavlen.out", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.mode) << "umask " << std::oct << c.umask;
-  }
-}
-
-struct FailureCase {
-  const char* what;
-  std::function<void(Launch&)> arrange;  // runs inside the scratch folder
-  int error;
-  const char* location;
-  bool output_untouched;  // a sentinel tavlen.out must survive unchanged
-};
-
-// The output replaced by a link, for the failures that only its target
-// can bring about.
-void OutputLinkedTo(const fs::path& target) {
-  fs::remove("tavlen.out");
-  fs::create_symlink(target, "tavlen.out");
-}
-
-void Input(const std::string& bytes) {
-  WriteFile("tavlen.in", bytes);
-}
-
-const std::vector<FailureCase>& FailureCases() {
-  static const std::vector<FailureCase> cases = {
-      {"missing input", [](Launch&) {}, 2, "0000:0010", true},
-      {"current folder removed",
-       [](Launch& l) {
-         fs::remove("tavlen.out");
-         l.remove_folder_first = true;
-       },
-       3, "0000:0010", false},
-      {"input path through a plain file",
-       [](Launch&) {
-         WriteFile("plain", "1");
-         fs::create_symlink("plain/x", "tavlen.in");
-       },
-       3, "0000:0010", true},
-      {"input link loop", [](Launch&) { fs::create_symlink("tavlen.in", "tavlen.in"); }, 3,
-       "0000:0010", true},
-      {"folder as input", [](Launch&) { fs::create_directory("tavlen.in"); }, 5, "0000:0010", true},
-      {"socket as input",
-       [](Launch&) {
-         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::strcpy(address.sun_path, "tavlen.in");
-         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         close(fd);
-       },
-       152, "0000:0010", true},
-      {"unreadable input", [](Launch&) { fs::create_symlink("/proc/self/mem", "tavlen.in"); }, 161,
-       "0000:0024", true},
-      {"not a number", [](Launch&) { Input("12abc\r\n"); }, 106, "0000:0024", true},
-      {"number out of range", [](Launch&) { Input("2147483648"); }, 106, "0000:0024", true},
-      {"folder as output",
-       [](Launch&) {
-         Input("25");
-         fs::remove("tavlen.out");
-         fs::create_directory("tavlen.out");
-       },
-       5, "0000:004E", false},
-      {"output folder missing",
-       [](Launch&) {
-         Input("25");
-         OutputLinkedTo("nodir/tavlen.out");
-       },
-       3, "0000:004E", false},
-      {"output is a running program",
-       [](Launch& l) {
-         Input("25");
-         fs::copy_file(TAVLEN_EXE, "running");
-         OutputLinkedTo("running");
-         l.program = fs::current_path() / "running";
-       },
-       5, "0000:004E", false},
-      {"disk full",
-       [](Launch&) {
-         Input("25");
-         OutputLinkedTo("/dev/full");
-       },
-       101, "0000:0073", false},
-      {"file size limit of nothing",
-       [](Launch& l) {
-         Input("25");
-         l.file_size = rlimit{0, 0};
-       },
-       101, "0000:0073", false},
-      {"file size limit cuts the write short",
-       [](Launch& l) {
-         Input("25");
-         l.file_size = rlimit{1, 1};
-       },
-       101, "0000:0073", false},
-  };
-  return cases;
-}
-
-TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
-  for (const FailureCase& c : FailureCases()) {
-    // Under an emulator the kernel never executes the program's own file,
-    // so nothing keeps it from being written (no ETXTBSY).
-    if (kEmulated && std::string_view(c.what) == "output is a running program") {
-      std::printf("not under an emulator: %s\n", c.what);
-      continue;
-    }
-    ScratchFolder scratch;
-    WriteFile("tavlen.out", kSentinel);
-    Launch launch;
-    c.arrange(launch);
-    const Exit exit = RunTavlen(launch);
-    EXPECT_EQ(exit.signal, 0) << c.what;
-    EXPECT_EQ(exit.status, c.error) << c.what;
-    EXPECT_EQ(exit.output, Report(c.error, c.location)) << c.what;
-    if (c.output_untouched) {
-      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel) << c.what;
-    }
   }
 }
 
@@ -363,141 +401,47 @@ TEST(Program, OutOfDescriptorsIsError4) {
   ScratchFolder scratch;
   Input("25");
   Launch launch;
-  launch.open_files = rlimit{3, 3};  // standard input, output and error only
+  launch.open_files_limit = 3;  // standard input, output and error only
   const Exit exit = RunTavlen(launch);
   EXPECT_EQ(exit.status, 4);
   EXPECT_EQ(exit.output, Report(4, "0000:0010"));
 }
 
-TEST(Program, AFailedReportLeavesTheStatusAlone) {
-  using enum Launch::Output;
-  for (const Launch::Output output : {kBrokenPipe, kFullDisk, kClosed}) {
-    ScratchFolder scratch;
-    Input("1x");
-    Launch launch;
-    launch.output = output;
-    const Exit exit = RunTavlen(launch);
-    EXPECT_EQ(exit.signal, 0);
-    EXPECT_EQ(exit.status, 106);
-    // With descriptor 1 closed the input itself lands on it; the report
-    // must not have gone into the input.
-    EXPECT_EQ(ReadFile("tavlen.in"), "1x");
-    EXPECT_FALSE(fs::exists("tavlen.out"));
-  }
-}
+#else  // Windows
 
-// A FIFO as tavlen.in: the writing end opens without blocking only once the
-// program is inside its open of the reading end, by which time its handlers
-// are in place. Returns the writing end, or -1 when that never happened.
-int OpenFifoWriter() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int writer = -1;
-  while ((writer = open("tavlen.in", O_WRONLY | O_NONBLOCK)) == -1 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  return writer;
-}
-
-// True when the process has not ended after a pause long enough for it to
-// have ended if it was going to; the process is not reaped.
-bool StillRunningAfterAPause(pid_t pid) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  siginfo_t info{};
-  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == 0;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
-
-TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
-  for (const bool ignored : {false, true}) {
-    SCOPED_TRACE(ignored ? "started with SIGINT ignored" : "started with SIGINT as usual");
-    ScratchFolder scratch;
-    ASSERT_EQ(mkfifo("tavlen.in", 0600), 0);
-    int writer = -1;
-    bool survived = false;
-    Launch launch;
-    launch.ignore_interrupt = ignored;
-    launch.while_running = [&](pid_t pid) {
-      // The program now waits in read(2) for bytes that only come if it
-      // outlives the interrupt.
-      writer = OpenFifoWriter();
-      kill(pid, SIGINT);
-      if (!ignored || writer == -1) return;
-      // Writing to a FIFO whose reader has gone would end this test with
-      // SIGPIPE, so the number goes in only while the program still runs.
-      survived = StillRunningAfterAPause(pid);
-      if (survived) {
-        EXPECT_TRUE(WriteAll(writer, "25\r\n"));
-      }
-    };
-    const Exit exit = RunTavlen(launch);
-    if (writer != -1) close(writer);
-    ASSERT_NE(writer, -1) << "the program never opened its input";
-    EXPECT_EQ(exit.signal, 0);
-    EXPECT_EQ(exit.output, "");
-    if (ignored) {
-      EXPECT_TRUE(survived);
-      EXPECT_EQ(exit.status, 0);
-      EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
-    } else {
-      EXPECT_EQ(exit.status, 255);
-      EXPECT_FALSE(fs::exists("tavlen.out"));
-    }
-  }
-}
-
-// What the program reads of its input: the number, then the rest of that
-// line up to its CR and the LF after it, and nothing more. Fed through a
-// FIFO whose writer stays open, the program shows it by waiting for a byte
-// or not.
-TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
+// Others may read and write tavlen.in and read tavlen.out meanwhile; a
+// second writer of tavlen.out is refused with Windows' own number.
+TEST(Program, SharesBothFilesForReading) {
   struct Case {
-    const char* first;  // written at once
-    bool waits;         // the program wants more than that
-    const char* rest;   // written once it is seen waiting, or not at all
+    const char* what;
+    const char* held;
+    DWORD access;
+    int status;
+    const char* output;
   };
   const Case cases[] = {
-      {"25 and more\r\n", false, nullptr},  // never waits for the end of the file
-      {"25\r\n7\r\n", false, nullptr},
-      {"25 and more", true, " words\r\n"},  // reads on to the line's CR
-      {"25 and more\r", true, "\n"},        // and looks for an LF after it
-      {"25 and more\r", true, "9"},
-      {"  25", true, "\r\n"},  // a token may go on
+      {"input held open for writing", "tavlen.in", GENERIC_WRITE, 0, ""},
+      {"output held open for reading", "tavlen.out", GENERIC_READ, 0, ""},
+      {"output held open for writing", "tavlen.out", GENERIC_WRITE, 32,
+       "Runtime error 032 at 0000:004E.\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(c.first)));
+    SCOPED_TRACE(c.what);
     ScratchFolder scratch;
-    ASSERT_EQ(mkfifo("tavlen.in", 0600), 0);
-    int writer = -1;
-    bool waited = false;
-    Launch launch;
-    launch.while_running = [&](pid_t pid) {
-      writer = OpenFifoWriter();
-      if (writer == -1) return;
-      EXPECT_TRUE(WriteAll(writer, c.first));
-      // The writer stays open while the program runs, so an end of file is
-      // never what lets it finish; the rest goes in only while it still
-      // runs, since a FIFO without a reader would end this test with SIGPIPE.
-      waited = StillRunningAfterAPause(pid);
-      if (waited && c.rest != nullptr) {
-        EXPECT_TRUE(WriteAll(writer, c.rest));
-      } else if (waited) {
-        // Not meant to wait: let it end, so the failure shows.
-        close(writer);
-        writer = -2;
-      }
-    };
-    const Exit exit = RunTavlen(launch);
-    if (writer >= 0) close(writer);
-    ASSERT_NE(writer, -1) << "the program never opened its input";
-    EXPECT_EQ(waited, c.waits);
-    EXPECT_EQ(exit.status, 0);
-    EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+    Input("25");
+    WriteFile("tavlen.out", kSentinel);
+    const HANDLE held = CreateFileA(c.held, c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Exit exit = RunTavlen();
+    CloseHandle(held);
+    EXPECT_EQ(exit.status, c.status);
+    EXPECT_EQ(exit.output, c.output);
+    EXPECT_EQ(ReadFile("tavlen.out"), c.status == 0 ? "2\r\n" : kSentinel);
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace tavlen::tests

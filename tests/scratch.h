@@ -24,6 +24,14 @@ class ScratchFolder {
   std::filesystem::path previous_;
 };
 
+// Makes link a symbolic link to target, which need not exist. Wine has no
+// symbolic links of its own but runs host programs, so under Wine the
+// host's ln makes a real one, which Wine then follows as Linux does.
+void MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link);
+
+// Makes a FIFO; under Wine the host's mkfifo does, as for links.
+void MakeFifo(const std::filesystem::path& name);
+
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& file);
 

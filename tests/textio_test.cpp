@@ -212,7 +212,7 @@ TEST_F(TextFileTest, FullDiskIsReportedWhenTheBufferGoesOut) {
 TEST_F(TextFileTest, OpenFailuresCarryThePlatformNumber) {
   std::filesystem::create_directory("folder");
   WriteFile("plain", "1");
-  std::filesystem::create_symlink("loop", "loop");
+  tests::MakeSymlink("loop", "loop");
   struct OpenCase {
     const char* name;
     bool writing;

@@ -2,9 +2,16 @@
 // call position, every error number of the table, one failure alone or every
 // call from there on failing. Each run is judged against what the failed call
 // was for, worked out here from the recorded calls, not from the program.
+// The same sweep runs on every platform, on that platform's seam and with
+// that platform's table; the cases after it are each platform's own.
+#if defined(_WIN32)
+#include "platform/platform.h"
+#include "platform/win32/syscalls.h"
+#else
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -84,6 +91,7 @@ Stamp StampOf(const char* path) {
   return s;
 }
 
+#if !defined(_WIN32)
 using Handler = void (*)(int);
 
 Handler HandlerOf(int signal) {
@@ -91,6 +99,14 @@ Handler HandlerOf(int signal) {
   ::sigaction(signal, nullptr, &now);
   return now.sa_handler;
 }
+#endif
+
+// An interrupted call that the platform tries again; Windows has none.
+#if defined(_WIN32)
+constexpr int kInterruptedCode = 0;
+#else
+constexpr int kInterruptedCode = EINTR;
+#endif
 
 // ---------------------------------------------------------------------------
 // One run of the program under a set of rules, in the current folder.
@@ -100,8 +116,12 @@ struct RunResult {
   bool fired = false;
   std::vector<Event> events;
   std::string console;
+#if defined(_WIN32)
+  bool handler_left = false;  // the control handler still registered after the run
+#else
   Handler interrupt_before = nullptr;
   Handler interrupt_after = nullptr;
+#endif
   Stamp input_before, input_after, output_before, output_after;
 
   int CountOf(Call call) const {
@@ -115,6 +135,18 @@ RunResult RunWith(std::vector<Rule> rules) {
   RunResult run;
   run.input_before = StampOf(kInputName);
   run.output_before = StampOf(kOutputName);
+#if defined(_WIN32)
+  {
+    Injector injector(std::move(rules));
+    run.status = RunProgram();
+    run.fired = injector.Fired();
+    run.events = injector.events();
+    run.console = injector.console();
+    // Taken out if it was left, so the next run starts without it.
+    run.handler_left = injector.TakeBackHandler();
+  }
+  EXPECT_FALSE(run.handler_left) << "console control handler left registered";
+#else
   run.interrupt_before = HandlerOf(SIGINT);
   {
     Injector injector(std::move(rules));
@@ -132,6 +164,7 @@ RunResult RunWith(std::vector<Rule> rules) {
     put_back.sa_handler = run.interrupt_before;
     ::sigaction(SIGINT, &put_back, nullptr);
   }
+#endif
   run.input_after = StampOf(kInputName);
   run.output_after = StampOf(kOutputName);
   return run;
@@ -146,12 +179,25 @@ RunResult RunOnFixture(std::vector<Rule> rules) {
   return RunWith(std::move(rules));
 }
 
+const OracleRow* RowFor(int code) {
+  for (const OracleRow& row : OracleRows())
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+// The oracle's name for a code, or the code itself.
+std::string CodeName(int code) {
+  if (code == kInterruptedCode) return "EINTR";
+  const OracleRow* row = RowFor(code);
+  return row != nullptr ? row->name : std::to_string(code);
+}
+
 std::string Describe(const std::vector<Event>& events) {
   std::ostringstream out;
   for (const Event& e : events) {
     out << "  " << CallName(e.call) << " fd " << e.fd;
     if (e.injected.short_write) out << " SHORT";
-    if (e.injected.error != 0) out << " FAILED " << strerrorname_np(e.injected.error);
+    if (e.injected.error != 0) out << " FAILED " << CodeName(e.injected.error);
     out << "\n";
   }
   return out.str();
@@ -217,10 +263,26 @@ Step StepOf(const std::vector<Event>& events, std::size_t i) {
   }
 }
 
-const OracleRow* RowFor(int code) {
-  for (const OracleRow& row : OracleRows())
-    if (row.code == code) return &row;
-  return nullptr;
+// The row's column for a call; nothing for a call the oracle has no column
+// for.
+std::optional<ErrorNumber> ColumnOf(const OracleRow& row, Call call) {
+  switch (call) {
+    case Call::kOpenInput:
+    case Call::kFstatInput:
+      return row.open;
+    case Call::kCreateOutput:
+      return row.create;
+    case Call::kReadInput:
+      return row.read;
+    case Call::kWriteOutput:
+      return row.write;
+    case Call::kCloseInput:
+      return row.close_input;
+    case Call::kCloseOutput:
+      return row.close_output;
+    default:
+      return std::nullopt;
+  }
 }
 
 // The oracle's number for a call failing with code; the last row stands for
@@ -228,24 +290,9 @@ const OracleRow* RowFor(int code) {
 ErrorNumber NumberFor(Call call, int code) {
   const OracleRow* row = RowFor(code);
   if (row == nullptr) row = &OracleRows().back();
-  switch (call) {
-    case Call::kOpenInput:
-    case Call::kFstatInput:
-      return row->open;
-    case Call::kCreateOutput:
-      return row->create;
-    case Call::kReadInput:
-      return row->read;
-    case Call::kWriteOutput:
-      return row->write;
-    case Call::kCloseInput:
-      return row->close_input;
-    case Call::kCloseOutput:
-      return row->close_output;
-    default:
-      ADD_FAILURE() << CallName(call) << " has no column in the oracle";
-      return error::kNone;
-  }
+  const std::optional<ErrorNumber> number = ColumnOf(*row, call);
+  if (!number) ADD_FAILURE() << CallName(call) << " has no column in the oracle";
+  return number.value_or(error::kNone);
 }
 
 bool IsRetried(Call call) {
@@ -255,6 +302,10 @@ bool IsRetried(Call call) {
 
 bool IsFileCall(Call call) {
   return (kFileCalls & Mask(call)) != 0;
+}
+
+bool IsRetriedFailure(const Event& e) {
+  return kInterruptedCode != 0 && e.injected.error == kInterruptedCode && IsRetried(e.call);
 }
 
 struct Expected {
@@ -271,7 +322,7 @@ std::optional<Expected> Expect(const std::vector<Event>& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Event& e = events[i];
     if (!e.Failed() || !IsFileCall(e.call)) continue;
-    if (e.injected.error == EINTR && IsRetried(e.call)) continue;
+    if (IsRetriedFailure(e)) continue;
     auto later_failure = [&](Call call) -> const Event* {
       for (std::size_t j = i + 1; j < events.size(); ++j)
         if (events[j].call == call && events[j].Failed()) return &events[j];
@@ -283,7 +334,8 @@ std::optional<Expected> Expect(const std::vector<Event>& events) {
       case Call::kFstatInput: {
         const Event* folder = later_failure(Call::kStatFolder);
         const ErrorNumber gone = OpenNumberWithFolderGone(e.injected.error);
-        if (folder != nullptr && folder->injected.error == ENOENT && gone != error::kNone)
+        if (folder != nullptr && gone != error::kNone &&
+            OpenNumberWithFolderGone(folder->injected.error) != error::kNone)
           return Expected{gone, step, i};
         return Expected{NumberFor(e.call, e.injected.error), step, i};
       }
@@ -335,7 +387,7 @@ void CheckCallsAreTheRunsOwn(const std::vector<Event>& events) {
     // Stray calls include any write to the input and any open of it that
     // could write.
     EXPECT_NE(events[i].call, Call::kStray) << "call " << i;
-    if (events[i].injected.error == EINTR && IsRetried(events[i].call)) {
+    if (IsRetriedFailure(events[i])) {
       ASSERT_LT(i + 1, events.size());
       EXPECT_EQ(events[i + 1].call, events[i].call) << "call " << i << " was not retried";
     }
@@ -404,18 +456,30 @@ void CheckRun(const RunResult& run) {
 struct Row {
   std::string name;
   Fault fault;
+  CallMask calls;  // the calls it fails
 };
 
-// Every row of the oracle, and the short write.
+// Every row of the oracle, and the short write. A row fails every file
+// call but those on which its code is no failure; those have cases of
+// their own.
 std::vector<Row> SweepRows() {
   std::vector<Row> rows;
-  for (const OracleRow& row : OracleRows()) rows.push_back({row.name, {row.code}});
-  rows.push_back({"ShortWrite", {0, true}});
+  for (const OracleRow& row : OracleRows()) {
+    CallMask calls = kFileCalls;
+    for (unsigned c = 0; c <= static_cast<unsigned>(Call::kStray); ++c) {
+      const std::optional<ErrorNumber> number = ColumnOf(row, static_cast<Call>(c));
+      if (number && *number == error::kNone) calls &= ~Mask(static_cast<Call>(c));
+    }
+    rows.push_back({row.name, {row.code}, calls});
+  }
+  rows.push_back({"ShortWrite", {0, true}, Mask(Call::kWriteOutput)});
   return rows;
 }
+#if !defined(_WIN32)
 // Retried calls that keep being interrupted are retried for ever, as they
 // should be, so EINTR fails one call at a time only.
-const Row kInterrupted[] = {{"EINTR", {EINTR}}};
+const Row kInterrupted[] = {{"EINTR", {EINTR}, kFileCalls}};
+#endif
 
 enum class Mode { kAlone, kFromThereOn };
 
@@ -435,7 +499,7 @@ class FaultSweep : public ::testing::TestWithParam<std::tuple<Row, Mode>> {};
 // its own cases below, and a failing restore cannot be made right by anyone.
 TEST_P(FaultSweep, EveryCallPositionFailsAtItsOwnCheck) {
   const auto& [row, mode] = GetParam();
-  const CallMask calls = row.fault.short_write ? Mask(Call::kWriteOutput) : kFileCalls;
+  const CallMask calls = row.calls;
   ScratchFolder folder;
   int passed = 0;
   for (int n = 1;; ++n) {
@@ -465,10 +529,12 @@ INSTANTIATE_TEST_SUITE_P(Errors, FaultSweep,
                          ::testing::Combine(::testing::ValuesIn(SweepRows()),
                                             ::testing::Values(Mode::kAlone, Mode::kFromThereOn)),
                          SweepName);
+#if !defined(_WIN32)
 INSTANTIATE_TEST_SUITE_P(Interrupted, FaultSweep,
                          ::testing::Combine(::testing::ValuesIn(kInterrupted),
                                             ::testing::Values(Mode::kAlone)),
                          SweepName);
+#endif
 
 class SweepTotal : public ::testing::Environment {
  public:
@@ -481,6 +547,8 @@ class SweepTotal : public ::testing::Environment {
 
 // ---------------------------------------------------------------------------
 // Cases the sweep reaches only by chance or not at all.
+
+#if !defined(_WIN32)
 
 TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   ScratchFolder folder;
@@ -718,6 +786,286 @@ TEST(FaultCases, FolderStatesOnOpen) {
     EXPECT_EQ(run.CountOf(Call::kCloseInput), opened);
   }
 }
+
+#else  // Windows
+
+TEST(FaultCases, CleanRunMakesOneCallPerStep) {
+  ScratchFolder folder;
+  const RunResult run = RunOnFixture({});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(run.output_after.content, TallyLine());
+  // The handler goes in first and out last; a read that finds the end of
+  // the file moves no bytes.
+  const std::vector<Call> expected = {
+      Call::kCtrlHandler, Call::kOpenInput,   Call::kReadInput,   Call::kReadInput,
+      Call::kReadInput,   Call::kReadInput,   Call::kCloseInput,  Call::kCreateOutput,
+      Call::kWriteOutput, Call::kCloseOutput, Call::kCtrlHandler,
+  };
+  std::vector<Call> calls;
+  for (const Event& e : run.events) calls.push_back(e.call);
+  EXPECT_EQ(calls, expected) << Describe(run.events);
+}
+
+// Hand-worked numbers for single failures, beside the sweep's own reckoning:
+// one place where a wrong row of the table would show without the oracle.
+TEST(FaultCases, HandWorkedNumbers) {
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    int error;
+    Location where;
+  };
+  auto once = [](Call call, Fault fault) { return Rule{Mask(call), 1, 1, fault}; };
+  using enum Call;
+  const Case cases[] = {
+      {"file not found", {once(kOpenInput, {ERROR_FILE_NOT_FOUND})}, 2, check::kOpenInput},
+      {"too many open files",
+       {once(kOpenInput, {ERROR_TOO_MANY_OPEN_FILES})},
+       4,
+       check::kOpenInput},
+      {"access denied", {once(kOpenInput, {ERROR_ACCESS_DENIED})}, 5, check::kOpenInput},
+      {"out of memory", {once(kOpenInput, {ERROR_OUTOFMEMORY})}, 8, check::kOpenInput},
+      {"not enough memory", {once(kOpenInput, {ERROR_NOT_ENOUGH_MEMORY})}, 8, check::kOpenInput},
+      {"invalid drive", {once(kOpenInput, {ERROR_INVALID_DRIVE})}, 15, check::kOpenInput},
+      {"link loop", {once(kOpenInput, {ERROR_CANT_RESOLVE_FILENAME})}, 3, check::kOpenInput},
+      {"invalid name", {once(kOpenInput, {ERROR_INVALID_NAME})}, 3, check::kOpenInput},
+      {"drive not ready", {once(kOpenInput, {ERROR_NOT_READY})}, 152, check::kOpenInput},
+      {"unexpected code on open",
+       {once(kOpenInput, {ERROR_INVALID_PARAMETER})},
+       162,
+       check::kOpenInput},
+      {"read fault", {once(kReadInput, {ERROR_READ_FAULT})}, 161, check::kReadInput},
+      {"read of a bad handle", {once(kReadInput, {ERROR_INVALID_HANDLE})}, 6, check::kReadInput},
+      {"not ready on read", {once(kReadInput, {ERROR_NOT_READY})}, 152, check::kReadInput},
+      {"input close of a bad handle",
+       {once(kCloseInput, {ERROR_INVALID_HANDLE})},
+       6,
+       check::kCloseInput},
+      {"disk full on create", {once(kCreateOutput, {ERROR_DISK_FULL})}, 5, check::kCreateOutput},
+      {"write-protected", {once(kCreateOutput, {ERROR_WRITE_PROTECT})}, 150, check::kCreateOutput},
+      {"sharing violation",
+       {once(kCreateOutput, {ERROR_SHARING_VIOLATION})},
+       32,
+       check::kCreateOutput},
+      {"name too long",
+       {once(kCreateOutput, {ERROR_FILENAME_EXCED_RANGE})},
+       3,
+       check::kCreateOutput},
+      {"write fault", {once(kWriteOutput, {ERROR_WRITE_FAULT})}, 160, check::kCloseOutput},
+      {"broken pipe", {once(kWriteOutput, {ERROR_BROKEN_PIPE})}, 160, check::kCloseOutput},
+      {"pipe being closed", {once(kWriteOutput, {ERROR_NO_DATA})}, 160, check::kCloseOutput},
+      {"disk full", {once(kWriteOutput, {ERROR_DISK_FULL})}, 101, check::kCloseOutput},
+      {"handle disk full",
+       {once(kWriteOutput, {ERROR_HANDLE_DISK_FULL})},
+       101,
+       check::kCloseOutput},
+      {"short write", {once(kWriteOutput, {0, true})}, 101, check::kCloseOutput},
+      {"disk full at the output's close",
+       {once(kCloseOutput, {ERROR_DISK_FULL})},
+       101,
+       check::kCloseOutput},
+      {"no room at the input's close",
+       {once(kCloseInput, {ERROR_DISK_FULL})},
+       162,
+       check::kCloseInput},
+      {"general failure at the output's close",
+       {once(kCloseOutput, {ERROR_GEN_FAILURE})},
+       162,
+       check::kCloseOutput},
+      {"write and close both fail, close counts",
+       {once(kWriteOutput, {ERROR_DISK_FULL}), once(kCloseOutput, {ERROR_INVALID_HANDLE})},
+       6,
+       check::kCloseOutput},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = RunOnFixture(c.rules);
+    EXPECT_EQ(run.status, c.error);
+    EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
+    EXPECT_EQ(run.input_after, run.input_before);
+    EXPECT_EQ(run.CountOf(kStray), 0);
+    if (c.where.offset < check::kCreateOutput.offset) {
+      EXPECT_EQ(run.output_after, run.output_before);
+    }
+  }
+}
+
+TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
+  struct Case {
+    Fault write;
+    int close_error;  // 0: the close works
+    const char* report;
+  };
+  const Case cases[] = {
+      {{0, true}, 0, "Runtime error 101 at 0000:0073.\r\n"},
+      {{0, true}, ERROR_INVALID_HANDLE, "Runtime error 006 at 0000:0073.\r\n"},
+      {{ERROR_DISK_FULL}, ERROR_WRITE_FAULT, "Runtime error 160 at 0000:0073.\r\n"},
+      {{ERROR_HANDLE_DISK_FULL}, 0, "Runtime error 101 at 0000:0073.\r\n"},
+      {{ERROR_WRITE_FAULT}, ERROR_INVALID_PARAMETER, "Runtime error 162 at 0000:0073.\r\n"},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    std::vector<Rule> rules = {{Mask(Call::kWriteOutput), 1, 1, c.write}};
+    if (c.close_error != 0) rules.push_back({Mask(Call::kCloseOutput), 1, 1, {c.close_error}});
+    const RunResult run = RunOnFixture(rules);
+    SCOPED_TRACE(c.report);
+    EXPECT_EQ(run.console, c.report);
+    EXPECT_EQ(run.status, NumberIn(c.report));
+    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1);
+    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
+  }
+}
+
+// A pipe whose writer has gone has ended: the read that says so, and every
+// read after it, is the end of the file, not a failure.
+TEST(FaultCases, BrokenPipeOnReadIsTheEndOfTheFile) {
+  struct Case {
+    int nth;  // the first read that finds the writer gone
+    std::string output;
+  };
+  // The first read gives blanks and the sign; the number is complete only
+  // after the second.
+  const Case cases[] = {
+      {1, std::to_string(CountFor(0)) + "\r\n"},
+      {2, std::to_string(CountFor(0)) + "\r\n"},
+      {3, TallyLine()},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("read " + std::to_string(c.nth));
+    const RunResult run =
+        RunOnFixture({{Mask(Call::kReadInput), c.nth, kForever, {ERROR_BROKEN_PIPE}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(run.output_after.content, c.output) << Describe(run.events);
+    EXPECT_EQ(run.CountOf(Call::kStray), 0);
+  }
+}
+
+TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
+  ScratchFolder folder;
+  const RunResult run = RunOnFixture({{Mask(Call::kCtrlHandler), 1, 1, {ERROR_INVALID_PARAMETER}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(run.output_after.content, TallyLine());
+  // Nothing was put in, so nothing is taken out.
+  EXPECT_EQ(run.CountOf(Call::kCtrlHandler), 1);
+}
+
+const HANDLE kNoStandardOutput = nullptr;
+
+HANDLE WINAPI NoStandardOutput(DWORD) {
+  return kNoStandardOutput;
+}
+
+TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
+  struct Case {
+    const char* what;
+    std::vector<Rule> rules;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"pieces, each short",
+       {{Mask(Call::kConsole), 1, kForever, {0, true}}},
+       "Runtime error 002 at 0000:0010.\r\n"},
+      {"invalid handle", {{Mask(Call::kConsole), 1, kForever, {ERROR_INVALID_HANDLE}}}, ""},
+      {"reader gone", {{Mask(Call::kConsole), 1, kForever, {ERROR_NO_DATA}}}, ""},
+      // What went out stays out; the rest is dropped.
+      {"a short piece, then a failure",
+       {{Mask(Call::kConsole), 1, 1, {0, true}},
+        {Mask(Call::kConsole), 2, kForever, {ERROR_BROKEN_PIPE}}},
+       "Runtime error 002"},
+      {"no handle to be had", {{Mask(Call::kStdHandle), 1, 1, {ERROR_INVALID_HANDLE}}}, ""},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = RunWith(c.rules);
+    EXPECT_EQ(run.console, c.console);
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
+// Started with no standard output at all, the program has nothing to write
+// its report to: it ends with the number all the same, writing nowhere.
+TEST(FaultCases, NoStandardOutputLeavesTheStatusAlone) {
+  ScratchFolder folder;
+  Injector injector;
+  platform::Sys().GetStdHandle = NoStandardOutput;
+  EXPECT_EQ(RunProgram(), 2);
+  EXPECT_EQ(injector.console(), "");
+  for (const Event& e : injector.events()) EXPECT_NE(e.call, Call::kConsole);
+}
+
+// Windows calls the handler on a thread of its own; here the test calls it
+// as Windows would. Ctrl-C and Ctrl-Break take the handler out and end the
+// process with 255 before anything is reported; the events of the console
+// closing and of logoff or shutdown are left to the next handler.
+TEST(FaultCases, ControlHandlerEndsWith255OnCtrlCAndCtrlBreak) {
+  struct Case {
+    DWORD event;
+    bool ends;
+  };
+  const Case cases[] = {
+      {CTRL_C_EVENT, true},       {CTRL_BREAK_EVENT, true},     {CTRL_CLOSE_EVENT, false},
+      {CTRL_LOGOFF_EVENT, false}, {CTRL_SHUTDOWN_EVENT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    Injector injector;
+    platform::InstallHandlers();
+    EXPECT_EQ(injector.SendControlEvent(c.event), c.ends);
+    EXPECT_EQ(injector.exit_status(), c.ends ? 255 : -1);
+    std::vector<Call> calls;
+    for (const Event& e : injector.events()) calls.push_back(e.call);
+    if (c.ends) {
+      // Out of the list first, so a second Ctrl-C meets the default.
+      EXPECT_EQ(calls,
+                (std::vector<Call>{Call::kCtrlHandler, Call::kCtrlHandler, Call::kExitProcess}));
+      EXPECT_FALSE(injector.TakeBackHandler()) << "the handler did not take itself out";
+    } else {
+      EXPECT_EQ(calls, std::vector<Call>{Call::kCtrlHandler});
+    }
+    EXPECT_EQ(injector.console(), "");
+    platform::RestoreHandlers();
+  }
+}
+
+// The system's own answers for the folders the program can meet: Windows
+// refuses to open a folder as a file, so no handle comes back to close.
+TEST(FaultCases, FolderStatesOnOpen) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"missing input", [] {}, "Runtime error 002 at 0000:0010.\r\n"},
+      {"folder as input", [] { std::filesystem::create_directory(kInputName); },
+       "Runtime error 005 at 0000:0010.\r\n"},
+      {"folder as output",
+       [] {
+         WriteFile(kInputName, "7\r\n");
+         std::filesystem::create_directory(kOutputName);
+       },
+       "Runtime error 005 at 0000:004E.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    c.setup();
+    const RunResult run = RunWith({});
+    EXPECT_EQ(run.console, c.report) << Describe(run.events);
+    int opened = 0;
+    for (const Event& e : run.events) opened += e.call == Call::kOpenInput && e.fd >= 0 ? 1 : 0;
+    EXPECT_EQ(run.CountOf(Call::kCloseInput), opened);
+    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 0);
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace tavlen::fault

@@ -33,6 +33,12 @@ const char* CallName(Call call) {
       return "sigaction SIGXFSZ";
     case Call::kSigInterrupt:
       return "sigaction SIGINT";
+    case Call::kStdHandle:
+      return "GetStdHandle";
+    case Call::kCtrlHandler:
+      return "SetConsoleCtrlHandler";
+    case Call::kExitProcess:
+      return "ExitProcess";
     case Call::kStray:
       return "stray";
   }

@@ -1,9 +1,8 @@
 // A stand-in for the system call table that fails chosen calls and records
 // every call the program makes, named by what it is for: the input file, the
-// output file, the console or a signal disposition.
+// output file, the console, a signal disposition or the console control
+// handler. One implementation per platform seam.
 #pragma once
-
-#include <sys/types.h>
 
 #include <climits>
 #include <cstddef>
@@ -27,6 +26,9 @@ enum class Call : std::uint8_t {
   kSigPipe,       // sigaction for SIGPIPE
   kSigFileSize,   // sigaction for SIGXFSZ
   kSigInterrupt,  // sigaction for SIGINT
+  kStdHandle,     // GetStdHandle for standard output
+  kCtrlHandler,   // SetConsoleCtrlHandler for the program's handler
+  kExitProcess,   // ExitProcess, asked for by the control handler
   kStray,         // anything else: writing the input, an unknown path or handle
 };
 
@@ -74,7 +76,7 @@ constexpr std::size_t ShortCount(std::size_t count) {
 
 struct Event {
   Call call;
-  int fd;          // the descriptor the call was given or returned; -1 if none
+  int fd;          // the descriptor or handle given or returned; -1 if none
   Fault injected;  // all zero when the call went through to the kernel
   bool Failed() const { return injected.error != 0 || injected.short_write; }
 };
@@ -93,6 +95,21 @@ class Injector {
   // True when at least one call was answered by a rule.
   bool Fired() const;
 
+#if defined(_WIN32)
+  // Calls the console control handler the program last registered, as
+  // Windows would on its own thread, and returns what it returned; false
+  // when none was ever registered.
+  bool SendControlEvent(unsigned long event);
+  // The status the program asked ExitProcess for through the seam; -1 when
+  // it asked for none.
+  long exit_status() const {
+    return exit_status_;
+  }
+  // True when the program's handler was still registered with Windows;
+  // takes it out if so.
+  bool TakeBackHandler();
+#endif
+
  private:
   friend struct Wrappers;
 
@@ -106,6 +123,10 @@ class Injector {
   std::string console_;
   int input_fd_ = -1;
   int output_fd_ = -1;
+#if defined(_WIN32)
+  int (*handler_)(unsigned long) = nullptr;
+  long exit_status_ = -1;
+#endif
 };
 
 }  // namespace tavlen::fault

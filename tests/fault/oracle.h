@@ -10,7 +10,8 @@
 
 namespace tavlen::fault {
 
-// One system error code and the number it gives on each kind of call.
+// One system error code and the number it gives on each kind of call;
+// error::kNone where that code is no failure on that call.
 struct OracleRow {
   const char* name;
   int code;

@@ -1,0 +1,42 @@
+# The Windows package: one ZIP holding tavlen.exe, the README and the manual
+# page rendered as HTML, so that it can be read without man. Included from
+# the top-level CMakeLists.txt instead of Packaging.cmake when building for
+# Windows, once the tavlen target exists.
+
+# The page carries the project version, so it is generated into the build tree
+# and the copy in the source tree is never the one shipped.
+set(TAVLEN_MAN_PAGE ${PROJECT_BINARY_DIR}/man/tavlen.1)
+configure_file(${PROJECT_SOURCE_DIR}/man/tavlen.1.in ${TAVLEN_MAN_PAGE} @ONLY)
+
+install(TARGETS tavlen RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+
+# mandoc runs on the build machine; a native build without it packs no page.
+find_program(TAVLEN_MANDOC mandoc)
+mark_as_advanced(TAVLEN_MANDOC)
+if(TAVLEN_MANDOC)
+  set(TAVLEN_MAN_HTML ${PROJECT_BINARY_DIR}/man/tavlen.html)
+  add_custom_command(
+    OUTPUT ${TAVLEN_MAN_HTML}
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DPAGE=${TAVLEN_MAN_PAGE}
+            -DHTML=${TAVLEN_MAN_HTML} -P ${PROJECT_SOURCE_DIR}/cmake/RenderPage.cmake
+    DEPENDS ${TAVLEN_MAN_PAGE} ${PROJECT_SOURCE_DIR}/cmake/RenderPage.cmake
+    COMMENT "Rendering the manual page as HTML"
+    VERBATIM)
+  add_custom_target(page-html ALL DEPENDS ${TAVLEN_MAN_HTML})
+  install(FILES ${TAVLEN_MAN_HTML} DESTINATION .)
+else()
+  message(WARNING "mandoc not found: the ZIP will have no manual page")
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME tavlen)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "tavlen maintainers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_FILE_NAME tavlen-${PROJECT_VERSION}-win64)
+# The release build keeps debugging information; the package does not need it.
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+include(CPack)
