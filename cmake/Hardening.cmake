@@ -8,9 +8,11 @@
 #               nearly as fast as a fully static program (the default where
 #               the toolchain has it: Linux with a glibc built for it)
 #   static      a fully static program at a fixed address, for the Linux
-#               targets whose C library has no static PIE start file
+#               targets whose C library has no static PIE start file, and
+#               for Windows with MinGW
 #   dynamic     a PIE that loads the shared C and C++ runtimes (the default
-#               on other systems; TAVLEN_SANITIZE always links this way)
+#               on other systems, MSVC among them; TAVLEN_SANITIZE always
+#               links this way)
 #
 # With CMAKE_BUILD_TYPE=None, which debhelper passes along with the flags of
 # dpkg-buildflags in CFLAGS/CXXFLAGS/LDFLAGS, the build takes the flags it is
@@ -53,10 +55,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT TAVLEN_SANITIZE)
   tavlen_link_works(TAVLEN_HAVE_STATIC_PIE -static-pie)
   tavlen_link_works(TAVLEN_HAVE_STATIC -static)
 else()
-  # Only glibc on Linux is known to give a static PIE; a static program
-  # elsewhere (a MinGW build, say) is the user's explicit choice.
+  # Only glibc on Linux is known to give a static PIE. MSVC links its C
+  # runtime statically its own way (MSVC_RUNTIME_LIBRARY) and knows no
+  # -static.
   set(TAVLEN_HAVE_STATIC_PIE FALSE)
-  if(NOT TAVLEN_SANITIZE)
+  if(NOT TAVLEN_SANITIZE AND NOT MSVC)
     tavlen_link_works(TAVLEN_HAVE_STATIC -static)
   endif()
 endif()
@@ -64,7 +67,8 @@ endif()
 if(NOT DEFINED TAVLEN_LINK)
   if(TAVLEN_HAVE_STATIC_PIE)
     set(tavlen_link_default static-pie)
-  elseif(TAVLEN_HAVE_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  elseif(TAVLEN_HAVE_STATIC AND (CMAKE_SYSTEM_NAME STREQUAL "Linux" OR WIN32))
+    # A static tavlen.exe needs no DLL beyond what Windows ships.
     set(tavlen_link_default static)
   else()
     set(tavlen_link_default dynamic)

@@ -548,6 +548,25 @@ class SweepTotal : public ::testing::Environment {
 // ---------------------------------------------------------------------------
 // Cases the sweep reaches only by chance or not at all.
 
+// Hand-worked numbers for single failures, beside the sweep's own reckoning:
+// one place where a wrong row of the table would show without the oracle.
+// Each platform has its own codes, so its own rows.
+struct HandWorkedCase {
+  const char* what;
+  std::vector<Rule> rules;
+  int error;
+  Location where;
+};
+std::vector<HandWorkedCase> HandWorkedCases();
+
+// A write-out that fails and the close after it: the close has the last word.
+struct CloseCase {
+  Fault write;
+  int close_error;  // 0: the close works
+  const char* report;
+};
+std::vector<CloseCase> CloseAfterWriteCases();
+
 #if !defined(_WIN32)
 
 TEST(FaultCases, CleanRunMakesOneCallPerStep) {
@@ -571,18 +590,10 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   EXPECT_EQ(HandlerOf(SIGXFSZ), SIG_IGN);
 }
 
-// Hand-worked numbers for single failures, beside the sweep's own reckoning:
-// one place where a wrong row of the table would show without the oracle.
-TEST(FaultCases, HandWorkedNumbers) {
-  struct Case {
-    const char* what;
-    std::vector<Rule> rules;
-    int error;
-    Location where;
-  };
+std::vector<HandWorkedCase> HandWorkedCases() {
   auto once = [](Call call, Fault fault) { return Rule{Mask(call), 1, 1, fault}; };
   using enum Call;
-  const Case cases[] = {
+  return {
       {"too many open files", {once(kOpenInput, {EMFILE})}, 4, check::kOpenInput},
       {"system file table full", {once(kOpenInput, {ENFILE})}, 4, check::kOpenInput},
       {"permission", {once(kOpenInput, {EACCES})}, 5, check::kOpenInput},
@@ -618,44 +629,16 @@ TEST(FaultCases, HandWorkedNumbers) {
        6,
        check::kCloseOutput},
   };
-  ScratchFolder folder;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const RunResult run = RunOnFixture(c.rules);
-    EXPECT_EQ(run.status, c.error);
-    EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
-    EXPECT_EQ(run.input_after, run.input_before);
-    EXPECT_EQ(run.CountOf(kStray), 0);
-    if (c.where.offset < check::kCreateOutput.offset) {
-      EXPECT_EQ(run.output_after, run.output_before);
-    }
-  }
 }
 
-TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
-  struct Case {
-    Fault write;
-    int close_error;  // 0: the close works
-    const char* report;
-  };
-  const Case cases[] = {
+std::vector<CloseCase> CloseAfterWriteCases() {
+  return {
       {{0, true}, 0, "Runtime error 101 at 0000:0073.\r\n"},
       {{0, true}, EBADF, "Runtime error 006 at 0000:0073.\r\n"},
       {{ENOSPC}, EIO, "Runtime error 160 at 0000:0073.\r\n"},
       {{EFBIG}, 0, "Runtime error 101 at 0000:0073.\r\n"},
       {{EIO}, EINTR, "Runtime error 162 at 0000:0073.\r\n"},
   };
-  ScratchFolder folder;
-  for (const Case& c : cases) {
-    std::vector<Rule> rules = {{Mask(Call::kWriteOutput), 1, 1, c.write}};
-    if (c.close_error != 0) rules.push_back({Mask(Call::kCloseOutput), 1, 1, {c.close_error}});
-    const RunResult run = RunOnFixture(rules);
-    SCOPED_TRACE(c.report);
-    EXPECT_EQ(run.console, c.report);
-    EXPECT_EQ(run.status, NumberIn(c.report));
-    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1);
-    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
-  }
 }
 
 TEST(FaultCases, InterruptedTransfersAreRetried) {
@@ -807,18 +790,10 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   EXPECT_EQ(calls, expected) << Describe(run.events);
 }
 
-// Hand-worked numbers for single failures, beside the sweep's own reckoning:
-// one place where a wrong row of the table would show without the oracle.
-TEST(FaultCases, HandWorkedNumbers) {
-  struct Case {
-    const char* what;
-    std::vector<Rule> rules;
-    int error;
-    Location where;
-  };
+std::vector<HandWorkedCase> HandWorkedCases() {
   auto once = [](Call call, Fault fault) { return Rule{Mask(call), 1, 1, fault}; };
   using enum Call;
-  const Case cases[] = {
+  return {
       {"file not found", {once(kOpenInput, {ERROR_FILE_NOT_FOUND})}, 2, check::kOpenInput},
       {"too many open files",
        {once(kOpenInput, {ERROR_TOO_MANY_OPEN_FILES})},
@@ -878,44 +853,16 @@ TEST(FaultCases, HandWorkedNumbers) {
        6,
        check::kCloseOutput},
   };
-  ScratchFolder folder;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const RunResult run = RunOnFixture(c.rules);
-    EXPECT_EQ(run.status, c.error);
-    EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
-    EXPECT_EQ(run.input_after, run.input_before);
-    EXPECT_EQ(run.CountOf(kStray), 0);
-    if (c.where.offset < check::kCreateOutput.offset) {
-      EXPECT_EQ(run.output_after, run.output_before);
-    }
-  }
 }
 
-TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
-  struct Case {
-    Fault write;
-    int close_error;  // 0: the close works
-    const char* report;
-  };
-  const Case cases[] = {
+std::vector<CloseCase> CloseAfterWriteCases() {
+  return {
       {{0, true}, 0, "Runtime error 101 at 0000:0073.\r\n"},
       {{0, true}, ERROR_INVALID_HANDLE, "Runtime error 006 at 0000:0073.\r\n"},
       {{ERROR_DISK_FULL}, ERROR_WRITE_FAULT, "Runtime error 160 at 0000:0073.\r\n"},
       {{ERROR_HANDLE_DISK_FULL}, 0, "Runtime error 101 at 0000:0073.\r\n"},
       {{ERROR_WRITE_FAULT}, ERROR_INVALID_PARAMETER, "Runtime error 162 at 0000:0073.\r\n"},
   };
-  ScratchFolder folder;
-  for (const Case& c : cases) {
-    std::vector<Rule> rules = {{Mask(Call::kWriteOutput), 1, 1, c.write}};
-    if (c.close_error != 0) rules.push_back({Mask(Call::kCloseOutput), 1, 1, {c.close_error}});
-    const RunResult run = RunOnFixture(rules);
-    SCOPED_TRACE(c.report);
-    EXPECT_EQ(run.console, c.report);
-    EXPECT_EQ(run.status, NumberIn(c.report));
-    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1);
-    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
-  }
 }
 
 // A pipe whose writer has gone has ended: the read that says so, and every
@@ -1066,6 +1013,35 @@ TEST(FaultCases, FolderStatesOnOpen) {
 }
 
 #endif
+
+TEST(FaultCases, HandWorkedNumbers) {
+  ScratchFolder folder;
+  for (const HandWorkedCase& c : HandWorkedCases()) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = RunOnFixture(c.rules);
+    EXPECT_EQ(run.status, c.error);
+    EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
+    EXPECT_EQ(run.input_after, run.input_before);
+    EXPECT_EQ(run.CountOf(Call::kStray), 0);
+    if (c.where.offset < check::kCreateOutput.offset) {
+      EXPECT_EQ(run.output_after, run.output_before);
+    }
+  }
+}
+
+TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
+  ScratchFolder folder;
+  for (const CloseCase& c : CloseAfterWriteCases()) {
+    std::vector<Rule> rules = {{Mask(Call::kWriteOutput), 1, 1, c.write}};
+    if (c.close_error != 0) rules.push_back({Mask(Call::kCloseOutput), 1, 1, {c.close_error}});
+    const RunResult run = RunOnFixture(rules);
+    SCOPED_TRACE(c.report);
+    EXPECT_EQ(run.console, c.report);
+    EXPECT_EQ(run.status, NumberIn(c.report));
+    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1);
+    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
+  }
+}
 
 }  // namespace
 }  // namespace tavlen::fault
