@@ -3,7 +3,6 @@
  * short line, close; the same calls, with the same access and sharing, that
  * tavlen.exe makes. Plain C and Win32 calls only, so the process does no
  * more than the loader and the C runtime's start make any program do. */
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 int main(void) {

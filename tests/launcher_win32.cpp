@@ -1,11 +1,5 @@
 // The launcher on Windows: CreateProcess with standard output on a pipe the
 // test reads, inside a test program that Wine runs.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>
