@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CountFor beside the two readable forms it stands for, at the same N.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a run of tavlen can cost, as a yardstick for the whole program:
 // open tavlen.in, read it, create tavlen.out, write one short line, close.
 // Plain system calls and nothing from the C++ library, so the process does

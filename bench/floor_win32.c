@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a run of tavlen.exe can cost, as a yardstick for the whole
  * program on Windows: open tavlen.in, read it, create tavlen.out, write one
  * short line, close; the same calls, with the same access and sharing, that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cpu time of whole runs of tavlen beside runs of the floor program on
 // the same tavlen.in. The two are started in turn, so a drift in the
 // machine's speed touches both alike, and each child's user + system time

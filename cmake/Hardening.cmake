@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # How the program is linked, the hardening every target is compiled and
 # linked with, and the path maps that keep the build folder's name out of
 # the objects. Included from the top-level CMakeLists.txt before the first

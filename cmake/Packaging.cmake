@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs tavlen with its manual page, copyright and changelog, and packs
 # them as a Debian package and a tarball. Included from the top-level
 # CMakeLists.txt once the tavlen target exists and cmake/Hardening.cmake has

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cpack runs this after each generator, before it copies the packages out
 # (CPACK_POST_BUILD_SCRIPTS, set in cmake/Packaging.cmake). It rebuilds
 # them so that their bytes depend on the sources alone, not on the path,

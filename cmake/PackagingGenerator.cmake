@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cpack includes this for each generator (CPACK_PROJECT_CONFIG_FILE, set in
 # cmake/Packaging.cmake), with CPACK_GENERATOR naming the one about to run.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows package: one ZIP holding tavlen.exe, the README and the manual
 # page rendered as HTML, so that it can be read without man. Included from
 # the top-level CMakeLists.txt instead of Packaging.cmake when building for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders the manual page as one HTML file:
 #   cmake -DMANDOC=mandoc -DPAGE=tavlen.1 -DHTML=tavlen.html -P RenderPage.cmake
 # mandoc writes to standard output only; a script keeps the build free of

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program of the cross build under Wine:
 #   wine-run.sh LOADER PREFIX PROGRAM [ARGUMENT...]
 #   wine-run.sh LOADER PREFIX --start   start a wineserver that stays up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real number reader and the model, side by side on the same text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry: the input is the whole content of tavlen.in. Any
 // difference between the reader and the model stops the run with both
 // traces, and the input that showed it is kept by libFuzzer as a crash.

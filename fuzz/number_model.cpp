@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz/number_model.h"
 
 #include <string>

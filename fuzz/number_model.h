@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain reading of the input syntax, kept apart from the text file layer
 // and written the obvious way: find the token with string rules, check its
 // shape, compare the digits as strings. It is slow and needs the whole text

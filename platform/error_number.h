@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numbers the program stops with. A failed file operation reports one
 // of these, the process ends with it as its exit status, and the report
 // line shows it in three digits. Every layer passes them as ErrorNumber.

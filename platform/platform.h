@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services the program uses: open, create, read, write
 // and close a file handle, write to the console, end the process, and take
 // over the keyboard interrupt. One implementation per system sits beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The count without walking it.
 //
 // For one k the walk's inner loop starts at p and s, steps p by 2 and s by

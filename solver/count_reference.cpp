@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "solver/count_reference.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two slower ways to the count CountFor gives, kept as its readable
 // definition. The program never calls them; the tests and the benchmark do.
 #pragma once

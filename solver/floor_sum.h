@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sums of floor((a*m + b) / d) over a run of consecutive m, in a number of
 // steps logarithmic in d rather than linear in the length of the run.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "solver/run.h"
 
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole run: read N, count, write the tally, and the ways it ends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solver: the count and the whole run from entry to exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 32-bit two's-complement arithmetic that wraps instead of overflowing.
 // Signed overflow is undefined in C++, so every sum, difference and product
 // that may leave the range goes through unsigned arithmetic; the conversion

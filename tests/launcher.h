@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built program as a whole process, with the current folder as its
 // own and standard input empty, and collects its standard output and how it
 // ended. One launcher per platform; the end-to-end tests are shared.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher on Linux: fork, redirect, exec, wait.
 #include <fcntl.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher on Windows: CreateProcess with standard output on a pipe the
 // test reads, inside a test program that Wine runs.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model the fuzz target trusts, held to hand-worked answers, and then
 // the real reader held to the model over the fuzz seeds. A model that shared
 // a mistake with the reader would pass the fuzzer; the answers here are what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program, run as a whole process in scratch folders. The cases
 // are one table for every platform, each case with what it gives on each;
 // a case that cannot be made on a platform says so there. How a process is

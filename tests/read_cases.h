@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What ReadInteger gives for the text at the start of the input: the one
 // table of hand-worked answers that the reader (on real files and from
 // memory at every read size) and the fuzz target's model are all held to.

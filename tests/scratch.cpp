@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/scratch.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test fixtures shared by the suites: a scratch folder that is the current
 // folder while it lives, and a way to run the built program in one.
 #pragma once

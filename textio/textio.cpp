@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "textio/textio.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text file handle: one buffered file at a time, read as whitespace-
 // separated numbers and lines, or written as numbers and CR LF line ends.
 //

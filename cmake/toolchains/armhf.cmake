@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian's arm-linux-gnueabihf cross compiler; tests run under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(TAVLEN_CROSS_TRIPLET arm-linux-gnueabihf)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the Linux cross toolchains: Debian's cross compiler for
 # TAVLEN_CROSS_TRIPLET, its sysroot /usr/<triplet>, and qemu-user to run what
 # it builds. Each cmake/toolchains/<arch>.cmake sets the triplet, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian's i686-linux-gnu cross compiler. An x86-64 kernel runs i686
 # programs itself, so no emulator is needed; but a fresh machine has the
 # i386 loader and C++ library only inside the cross sysroot, so the test

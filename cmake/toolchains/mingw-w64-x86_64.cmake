@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds tavlen.exe for 64-bit Windows with Debian's mingw-w64
 # compilers (g++-mingw-w64-x86-64-posix), and runs the built programs, the
 # tests among them, under Wine.

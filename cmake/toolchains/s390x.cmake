@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian's s390x-linux-gnu cross compiler; tests run under qemu-s390x.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(TAVLEN_CROSS_TRIPLET s390x-linux-gnu)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam between the POSIX platform layer and the kernel. Every file,
 // console and signal-disposition call that layer makes goes through this
 // table, so a test can replace any entry and make any single call fail with

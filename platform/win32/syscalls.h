@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seam between the Win32 platform layer and the system. Every file,
 // console and control-handler call that layer makes goes through this
 // table, so a test can replace any entry and make any single call fail with

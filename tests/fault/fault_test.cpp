@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program run in-process with chosen system calls failing: every
 // call position, every error number of the table, one failure alone or every
 // call from there on failing. Each run is judged against what the failed call

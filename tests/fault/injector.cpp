@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every platform's injector shares: the names of the calls and how
 // rules are matched and calls recorded.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the system call table that fails chosen calls and records
 // every call the program makes, named by what it is for: the input file, the
 // output file, the console, a signal disposition or the console control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The injector on the Win32 seam: each table entry names its call by what
 // it is for, asks the rules, and answers for the system or passes it on.
 // A failed call sets the thread's last error, as the real call does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failed call must give, written out by hand for each platform, row
 // by row like the README's table, and kept apart from the product's own
 // mapping: a wrong row in the product then shows as a disagreement instead

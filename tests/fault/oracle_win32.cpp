@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fault/oracle.h"
 
 namespace tavlen::fault {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # cpack_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR LINK_MODE CROSSCOMPILING
 # cpack makes the DEB and the tarball with exactly the program, its page,
 # copyright and changelog (and in the DEB, for a static program, the

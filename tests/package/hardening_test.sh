@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # hardening_test.sh PROGRAM CORE_ARCHIVE LINK_MODE BUILD_TYPE PROCESSOR
 # The program is hardened the way cmake/Hardening.cmake says: a PIE (a
 # static one without a program interpreter, unless it is linked fully

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # install_test.sh CMAKE BUILD_DIR WORK_DIR VERSION
 # cmake --install with DESTDIR and --prefix puts exactly the program, its
 # compressed page, copyright and changelog under them (the lintian override

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the package tests (sourced, POSIX sh).
 
 fail() {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # lint_page.sh PAGE: the generated manual page has nothing mandoc warns about.
 set -eu
 . "$(dirname "$0")/lib.sh"

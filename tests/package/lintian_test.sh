@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # lintian_test.sh CPACK BUILD_DIR WORK_DIR
 # lintian, with its default profile, finds nothing of severity error or
 # warning in the DEB cpack makes; the tags it shows with -I are in the log.

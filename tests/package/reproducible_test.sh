@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # reproducible_test.sh CMAKE CPACK GENERATOR CXX SOURCE_DIR WORK_DIR VERSION
 # Two builds of one source tree give byte-identical tavlen, DEB and tarball
 # although everything about them that must not matter differs: the path of

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # zip_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR OBJDUMP EMULATOR...
 # cpack makes one ZIP with exactly tavlen.exe, the README and the manual page
 # as HTML in one folder; the program in it needs no DLL that Windows does not
