@@ -4,6 +4,7 @@
 // ended. One launcher per platform; the end-to-end tests are shared.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -37,9 +38,12 @@ class Running {
   // Ctrl-C: SIGINT to the process, or CTRL_C_EVENT to the console it shares
   // with the test.
   virtual void Interrupt() = 0;
+  // True when the process ends within the limit; it is not reaped.
+  virtual bool EndsWithin(std::chrono::milliseconds limit) = 0;
   // True when the process has not ended after a pause long enough for it to
-  // have ended if it was going to; it is not reaped.
-  virtual bool StillRunningAfterAPause() = 0;
+  // have ended if it was going to. A process that does end, slowly, on a
+  // loaded machine can pass for one that waits; never the other way round.
+  bool StillRunningAfterAPause() { return !EndsWithin(std::chrono::milliseconds(300)); }
 };
 
 struct Launch {

@@ -45,11 +45,16 @@ class RunningChild : public Running {
  public:
   explicit RunningChild(pid_t pid) : pid_(pid) {}
   void Interrupt() override { kill(pid_, SIGINT); }
-  bool StillRunningAfterAPause() override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
+  bool EndsWithin(std::chrono::milliseconds limit) override {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid != 0)
+        return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
  private:

@@ -47,8 +47,8 @@ class RunningChild : public Running {
     if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0))
       ADD_FAILURE() << "GenerateConsoleCtrlEvent: " << GetLastError();
   }
-  bool StillRunningAfterAPause() override {
-    return WaitForSingleObject(process_, 300) == WAIT_TIMEOUT;
+  bool EndsWithin(std::chrono::milliseconds limit) override {
+    return WaitForSingleObject(process_, static_cast<DWORD>(limit.count())) != WAIT_TIMEOUT;
   }
 
  private:

@@ -3,6 +3,7 @@
 // are one table for every platform, each case with what it gives on each;
 // a case that cannot be made on a platform says so there. How a process is
 // started is the platform launcher's business (tests/launcher.h).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -311,7 +312,11 @@ TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
       // The writer stays open while the program runs, so an end of file is
       // never what lets it finish; the rest goes in only while it still
       // runs, since a FIFO without a reader would end this test with SIGPIPE.
-      waited = running.StillRunningAfterAPause();
+      // A program that needs nothing more is given ample time to end (a
+      // loaded machine, or Wine, ends processes slowly); one that waits
+      // shows it within a short pause.
+      waited = c.waits ? running.StillRunningAfterAPause()
+                       : !running.EndsWithin(std::chrono::seconds(20));
       if (waited && c.rest != nullptr) {
         EXPECT_TRUE(fifo.Write(c.rest));
       } else if (waited) {
