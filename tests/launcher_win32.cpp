@@ -150,10 +150,10 @@ FifoInput::~FifoInput() {
 }
 
 // Nothing outside the program shows when it has opened its input: with the
-// server up it starts in a few hundredths of a second, so after a second
-// it is waiting in its read.
+// server up it starts in a few hundredths of a second, so after two seconds
+// (room for a machine busy with the other tests) it is waiting in its read.
 bool FifoInput::WaitForTheReader() {
-  Sleep(1000);
+  Sleep(2000);
   return writer_ != -1;
 }
 
