@@ -40,10 +40,7 @@ function(tavlen_normalise tree)
   foreach(entry IN LISTS entries)
     if(IS_SYMLINK "${entry}")
       continue()
-    elseif(IS_DIRECTORY "${entry}")
-      file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-                                        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    elseif(entry IN_LIST executables)
+    elseif(IS_DIRECTORY "${entry}" OR entry IN_LIST executables)
       file(CHMOD "${entry}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                                         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     else()
