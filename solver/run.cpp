@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "solver/run.h"
 
+#include <optional>
+
 #include "platform/platform.h"
 #include "solver/solver.h"
 #include "textio/textio.h"
@@ -9,6 +11,10 @@ namespace tavlen {
 
 using namespace textio;
 
+namespace {
+
+// Nothing when no file operation has failed since the last check; otherwise
+// the pending number and this check's location.
 std::optional<Failure> CheckIo(Location where) {
   if (PendingIoError == error::kNone) return {};
   return Failure{PendingIoError, where};
@@ -51,17 +57,30 @@ std::optional<Failure> RunSequence() {
   return {};
 }
 
-std::string FormatReport(const Failure& failure) {
+}  // namespace
+
+ReportLine FormatReport(const Failure& failure) {
   constexpr char kHex[] = "0123456789ABCDEF";
-  auto hex4 = [&](std::uint16_t v) {
-    std::string s(4, '0');
-    for (std::size_t i = 4; i-- > 0; v = static_cast<std::uint16_t>(v >> 4)) s[i] = kHex[v & 0xF];
-    return s;
+  ReportLine line{};
+  auto put = [&](std::string_view text) {
+    for (const char c : text) line.text[line.length++] = c;
   };
-  std::string digits = std::to_string(failure.error);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  return "Runtime error " + digits + " at " + hex4(failure.where.segment) + ":" +
-         hex4(failure.where.offset) + ".\r\n";
+  auto hex4 = [&](std::uint16_t v) {
+    for (int shift = 12; shift >= 0; shift -= 4)
+      line.text[line.length++] = kHex[(v >> shift) & 0xF];
+  };
+  put("Runtime error ");
+  char digits[5];
+  std::size_t count = 0;
+  for (unsigned v = failure.error; v != 0 || count < 3; v /= 10)
+    digits[count++] = static_cast<char>('0' + v % 10);
+  while (count > 0) line.text[line.length++] = digits[--count];
+  put(" at ");
+  hex4(failure.where.segment);
+  put(":");
+  hex4(failure.where.offset);
+  put(".\r\n");
+  return line;
 }
 
 std::uint8_t RunProgram() {
@@ -71,8 +90,8 @@ std::uint8_t RunProgram() {
   // The one place where the run's outcome becomes an exit status.
   platform::RestoreHandlers();
   if (!failure) return 0;
-  const std::string report = FormatReport(*failure);
-  platform::ConsoleWrite(report.data(), report.size());
+  const ReportLine report = FormatReport(*failure);
+  platform::ConsoleWrite(report.text.data(), report.length);
   return static_cast<std::uint8_t>(failure->error);
 }
 

@@ -2,9 +2,10 @@
 // The whole run: read N, count, write the tally, and the ways it ends.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "platform/error_number.h"
 
@@ -18,7 +19,6 @@ inline constexpr char kOutputName[] = "tavlen.out";
 struct Location {
   std::uint16_t segment;
   std::uint16_t offset;
-  friend bool operator==(const Location&, const Location&) = default;
 };
 
 namespace check {
@@ -35,16 +35,15 @@ struct Failure {
   Location where;
 };
 
-// Nothing when no file operation has failed since the last check; otherwise
-// the pending number and this check's location.
-std::optional<Failure> CheckIo(Location where);
-
-// The file statements and the count, stopping at the first check that finds
-// a failure. Ends nothing itself.
-std::optional<Failure> RunSequence();
-
-// "Runtime error 002 at 0000:0010." and CR LF.
-std::string FormatReport(const Failure& failure);
+// "Runtime error 002 at 0000:0010." and CR LF, in storage of its own: the
+// report is written when nothing else may be relied on, so it needs no heap.
+// The number takes three digits, more only if it has more.
+struct ReportLine {
+  std::array<char, 40> text;
+  std::size_t length;
+  std::string_view View() const { return {text.data(), length}; }
+};
+ReportLine FormatReport(const Failure& failure);
 
 // The program from start to just before the process ends: installs the
 // handlers, runs the sequence, puts the handlers back, reports a failure.
