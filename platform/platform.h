@@ -16,7 +16,8 @@
 
 namespace tavlen::platform {
 
-// A file descriptor on POSIX, a HANDLE on Windows; wide enough for either.
+// The system's own name for an open file (a descriptor, a HANDLE, a DOS
+// handle), wide enough for every system's.
 using Handle = std::intptr_t;
 inline constexpr Handle kNoHandle = -1;
 
@@ -44,13 +45,16 @@ ErrorNumber CloseHandle(Handle handle, Use use);
 // failure is swallowed: there is nowhere left to report it.
 void ConsoleWrite(const char* text, std::size_t length);
 
-// Takes over the keyboard interrupt, which then ends the process with
-// status 255, unless the program was started with it ignored; keeps what
-// it replaced. Also makes a broken pipe or an exceeded file size come back
-// from a write as a number instead of ending the process.
+// Takes over the keyboard interrupt (Ctrl-C, Ctrl-Break), which then ends
+// the process at once with status 255 and no report, unless the system says
+// the program was started with it ignored. Also takes over whatever else
+// the system would otherwise handle by ending the process or by asking the
+// user, so that every failed call comes back to its caller as a number.
+// Keeps what it replaced.
 void InstallHandlers();
 
-// Puts back what InstallHandlers replaced. Harmless when nothing was installed.
+// Puts back what InstallHandlers replaced, before anything is reported.
+// Harmless when nothing was installed.
 void RestoreHandlers();
 
 [[noreturn]] void Terminate(std::uint8_t status);
