@@ -125,13 +125,13 @@ const std::vector<FailureCase>& FailureCases() {
      },
      Outcome{3, "0000:0010"}, std::nullopt, false},
     // Wine reports a path through a plain file by way of a link as 267,
-    // ERROR_DIRECTORY, which the Windows table does not name.
+    // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux.
     {"input path through a plain file",
      [](Launch&) {
        WriteFile("plain", "1");
        MakeSymlink("plain/x", "tavlen.in");
      },
-     Outcome{3, "0000:0010"}, Outcome{162, "0000:0010"}, true},
+     Outcome{3, "0000:0010"}, Outcome{3, "0000:0010"}, true},
     {"input link loop", [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
      Outcome{3, "0000:0010"}, Outcome{3, "0000:0010"}, true},
     {"folder as input", [](Launch&) { fs::create_directory("tavlen.in"); }, Outcome{5, "0000:0010"},

@@ -48,9 +48,11 @@ ErrorNumber NumberFor(Service service, DWORD code) {
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_CANT_RESOLVE_FILENAME:  // a link loop
+    case ERROR_DIRECTORY:              // a path through something not a folder
       return kPathNotFound;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       // The reader of a pipe has gone: writing can never succeed again.
       return service == Service::kWrite ? kWriteFault : kGeneralFailure;
     default:

@@ -53,8 +53,10 @@ std::span<const OracleRow> OracleRows() {
       {"ERROR_BAD_PATHNAME",            161,    3,    3,    3,    3,    3,    3},
       {"ERROR_FILENAME_EXCED_RANGE",    206,    3,    3,    3,    3,    3,    3},
       {"ERROR_CANT_RESOLVE_FILENAME",  1921,    3,    3,    3,    3,    3,    3},
+      {"ERROR_DIRECTORY",               267,    3,    3,    3,    3,    3,    3},
       {"ERROR_BROKEN_PIPE",             109,  162,  162,    0,  160,  162,  162},
       {"ERROR_NO_DATA",                 232,  162,  162,  162,  160,  162,  162},
+      {"ERROR_PIPE_NOT_CONNECTED",      233,  162,  162,  162,  160,  162,  162},
       {"ERROR_INVALID_PARAMETER",        87,  162,  162,  162,  162,  162,  162},
   };
   // clang-format on
