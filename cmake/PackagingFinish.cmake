@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # cpack runs this after each generator, before it copies the packages out
-# (CPACK_POST_BUILD_SCRIPTS, set in cmake/Packaging.cmake). It rebuilds
+# (CPACK_POST_BUILD_SCRIPTS, set in cmake/packaging/posix.cmake). It rebuilds
 # them so that their bytes depend on the sources alone, not on the path,
 # file system, user or umask of the build:
 #   - entries sorted by name, owned by root:root, dated SOURCE_DATE_EPOCH,

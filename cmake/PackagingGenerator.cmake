@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # cpack includes this for each generator (CPACK_PROJECT_CONFIG_FILE, set in
-# cmake/Packaging.cmake), with CPACK_GENERATOR naming the one about to run.
+# cmake/packaging/posix.cmake), with CPACK_GENERATOR naming the one about to run.
 
 # Every time stamp in the packages is SOURCE_DATE_EPOCH. When the caller
 # does not set it, it is the time of the last commit of the source tree, or

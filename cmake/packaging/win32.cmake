@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The Windows package: one ZIP holding tavlen.exe, the README and the manual
 # page rendered as HTML, so that it can be read without man. Included from
-# the top-level CMakeLists.txt instead of Packaging.cmake when building for
-# Windows, once the tavlen target exists.
+# the top-level CMakeLists.txt for the win32 platform, once the tavlen target
+# exists.
 
 # The page carries the project version, so it is generated into the build tree
 # and the copy in the source tree is never the one shipped.

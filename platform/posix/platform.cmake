@@ -1,0 +1,6 @@
+# SPDX-License-Identifier: MIT
+# Linux and the other POSIX systems.
+set(TAVLEN_PLATFORM_SOURCES platform/posix/platform.cpp)
+# 64-bit file offsets and sizes on 32-bit targets too, in every file of the
+# build, so that an input past 2 GiB opens and struct stat is one layout.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
