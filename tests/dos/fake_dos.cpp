@@ -122,7 +122,7 @@ void FakeDos::Int21(Registers& registers) {
     misuses_.push_back(std::string(FunctionName(function)) + " without the program's handlers");
   if (function == Function::kConsole &&
       (control_c_ != kPreviousControlC || critical_error_ != kPreviousCriticalError))
-    misuses_.push_back("the report before the handlers were put back");
+    misuses_.emplace_back("the report before the handlers were put back");
 
   int seen = 0;
   for (const Call& call : calls_) seen += call.function == function ? 1 : 0;
