@@ -11,21 +11,34 @@ set(tavlen_dos_readme ${tavlen_dos_text}/README.TXT)
 set(tavlen_dos_page ${tavlen_dos_text}/TAVLEN.TXT)
 set(tavlen_dos_script ${PROJECT_SOURCE_DIR}/cmake/packaging/DosText.cmake)
 
-find_program(TAVLEN_MANDOC mandoc REQUIRED)
-mark_as_advanced(TAVLEN_MANDOC)
+install(FILES ${TAVLEN_DOS_COM} DESTINATION . RENAME TAVLEN.COM)
+
 add_custom_command(
-  OUTPUT ${tavlen_dos_readme} ${tavlen_dos_page}
+  OUTPUT ${tavlen_dos_readme}
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/README.md -DOUT=${tavlen_dos_readme}
           -P ${tavlen_dos_script}
-  COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DIN=${TAVLEN_MAN_PAGE}
-          -DOUT=${tavlen_dos_page} -P ${tavlen_dos_script}
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${TAVLEN_MAN_PAGE} ${tavlen_dos_script}
-  COMMENT "README and manual page as DOS text"
+  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${tavlen_dos_script}
+  COMMENT "README as DOS text"
   VERBATIM)
-add_custom_target(dos-text ALL DEPENDS ${tavlen_dos_readme} ${tavlen_dos_page})
+set(tavlen_dos_texts ${tavlen_dos_readme})
 
-install(FILES ${TAVLEN_DOS_COM} DESTINATION . RENAME TAVLEN.COM)
-install(FILES ${tavlen_dos_readme} ${tavlen_dos_page} DESTINATION .)
+# mandoc runs on the build machine; without it the ZIP has no manual page.
+find_program(TAVLEN_MANDOC mandoc)
+mark_as_advanced(TAVLEN_MANDOC)
+if(TAVLEN_MANDOC)
+  add_custom_command(
+    OUTPUT ${tavlen_dos_page}
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DIN=${TAVLEN_MAN_PAGE}
+            -DOUT=${tavlen_dos_page} -P ${tavlen_dos_script}
+    DEPENDS ${TAVLEN_MAN_PAGE} ${tavlen_dos_script}
+    COMMENT "Manual page as DOS text"
+    VERBATIM)
+  list(APPEND tavlen_dos_texts ${tavlen_dos_page})
+else()
+  message(WARNING "mandoc not found: the ZIP will have no manual page")
+endif()
+add_custom_target(dos-text ALL DEPENDS ${tavlen_dos_texts})
+install(FILES ${tavlen_dos_texts} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tavlen)
