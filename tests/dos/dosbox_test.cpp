@@ -146,6 +146,9 @@ TEST(DosBox, GivesWhatLinuxGives) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output, c.output);
+    // The program touches no file but its two.
+    for (const auto& [name, bytes] : run.files)
+      EXPECT_TRUE(name == "tavlen.in" || name == "tavlen.out") << name;
     const auto found = run.files.find("tavlen.out");
     if (c.result) {
       ASSERT_NE(found, run.files.end());
