@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+// The platform layer over DOS's int 21h services. Everything here runs the
+// same on DOS and on a development machine against a stand-in DOS: the
+// calls themselves go through the table of syscalls.h.
+#include "platform/platform.h"
+
+#include "platform/dos/syscalls.h"
+
+volatile std::uint8_t tavlen_critical_raised = 0;
+volatile std::uint16_t tavlen_critical_code = 0;
+
+namespace tavlen::platform {
+namespace {
+
+using namespace error;
+
+// The int 21h functions the program calls, as AH takes them.
+enum Function : std::uint8_t {
+  kConsoleIo = 0x06,
+  kCreate = 0x3C,
+  kOpen = 0x3D,
+  kClose = 0x3E,
+  kRead = 0x3F,
+  kWrite = 0x40,
+  kTerminate = 0x4C,
+};
+
+constexpr std::uint16_t Ah(Function function, std::uint8_t al = 0) {
+  return static_cast<std::uint16_t>((function << 8) | al);
+}
+
+// Open (3Dh) with AL = 0: read access, in the compatibility sharing mode.
+constexpr std::uint8_t kReadAccess = 0x00;
+// Create (3Ch) with CX = 0: an ordinary file, neither read-only, hidden nor
+// system.
+constexpr std::uint16_t kOrdinaryAttributes = 0x0000;
+
+// One call, and the number it ends with. DOS's own code, in AX when the
+// carry is set, is the program's number. A device fault is different: DOS
+// asks the int 24h handler, which answers "fail" and notes the fault code;
+// the call then fails too, with a code of its own in AX (83, the call
+// failed through int 24h), so only the handler's note tells the two apart. Such a call is
+// 150 plus the fault code, whatever the carry and AX say.
+ErrorNumber Call(Registers& registers) {
+  tavlen_critical_raised = 0;
+  Sys().Int21(registers);
+  if (tavlen_critical_raised != 0)
+    return static_cast<ErrorNumber>(kWriteProtected + (tavlen_critical_code & 0xFF));
+  if (registers.carry) return registers.ax;
+  return kNone;
+}
+
+std::uint16_t DosHandle(Handle handle) {
+  return static_cast<std::uint16_t>(handle);
+}
+
+// One transfer moves at most what CX counts; the text buffer is far smaller.
+std::uint16_t Clamp(std::size_t count) {
+  return static_cast<std::uint16_t>(count < 0xFFFF ? count : 0xFFFF);
+}
+
+ErrorNumber OpenFile(Registers& registers, const char* name, Handle& handle) {
+  registers.address = name;
+  if (const ErrorNumber e = Call(registers)) return e;
+  handle = registers.ax;
+  return kNone;
+}
+
+FarPointer previous_control_c;
+FarPointer previous_critical_error;
+bool handlers_installed = false;
+
+}  // namespace
+
+ErrorNumber OpenReadOnly(const char* name, Handle& handle) {
+  // DOS refuses to open a folder as a file itself: nothing to look at here.
+  Registers registers;
+  registers.ax = Ah(kOpen, kReadAccess);
+  return OpenFile(registers, name, handle);
+}
+
+ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
+  Registers registers;
+  registers.ax = Ah(kCreate);
+  registers.cx = kOrdinaryAttributes;
+  return OpenFile(registers, name, handle);
+}
+
+ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  Registers registers;
+  registers.ax = Ah(kRead);
+  registers.bx = DosHandle(handle);
+  registers.cx = Clamp(count);
+  registers.address = buffer;
+  if (const ErrorNumber e = Call(registers)) return e;
+  got = registers.ax;
+  return kNone;
+}
+
+ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
+                        std::size_t& written) {
+  written = 0;
+  // Function 40h with CX = 0 writes nothing but cuts the file at the
+  // current position.
+  if (count == 0) return kNone;
+  Registers registers;
+  registers.ax = Ah(kWrite);
+  registers.bx = DosHandle(handle);
+  registers.cx = Clamp(count);
+  registers.address = buffer;
+  if (const ErrorNumber e = Call(registers)) return e;
+  // A full disk is no failure to DOS: the call succeeds with a smaller
+  // count, which the caller compares with what it asked.
+  written = registers.ax;
+  return kNone;
+}
+
+ErrorNumber CloseHandle(Handle handle, Use /*use*/) {
+  Registers registers;
+  registers.ax = Ah(kClose);
+  registers.bx = DosHandle(handle);
+  return Call(registers);
+}
+
+void ConsoleWrite(const char* text, std::size_t length) {
+  // Function 06h writes DL to standard output with no buffer and no Ctrl-C
+  // check, so a redirected report reaches its file. With DL = FFh it reads
+  // the keyboard instead; no report holds that byte, and one would be
+  // dropped rather than read.
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte == 0xFF) continue;
+    Registers registers;
+    registers.ax = Ah(kConsoleIo);
+    registers.dx = byte;
+    Sys().Int21(registers);
+  }
+}
+
+void InstallHandlers() {
+  // DOS keeps no handler of the program's after it ends (it puts back the
+  // vectors it saved when it started the program), but anything the program
+  // itself starts later, or a debugger, would meet them: so they go back at
+  // every end, as the program found them.
+  SystemCalls& sys = Sys();
+  previous_control_c = sys.GetVector(kControlCVector);
+  previous_critical_error = sys.GetVector(kCriticalErrorVector);
+  sys.SetVector(kCriticalErrorVector, sys.ProgramHandler(kCriticalErrorVector));
+  sys.SetVector(kControlCVector, sys.ProgramHandler(kControlCVector));
+  handlers_installed = true;
+}
+
+void RestoreHandlers() {
+  if (!handlers_installed) return;
+  handlers_installed = false;
+  Sys().SetVector(kControlCVector, previous_control_c);
+  Sys().SetVector(kCriticalErrorVector, previous_critical_error);
+}
+
+void Terminate(std::uint8_t status) {
+  Registers registers;
+  registers.ax = Ah(kTerminate, status);
+  // Function 4Ch does not come back; asking again keeps the promise of
+  // [[noreturn]] with no undefined endless loop should a stand-in return.
+  for (;;) Sys().Int21(registers);
+}
+
+}  // namespace tavlen::platform
+
+void tavlen_control_c() {
+  tavlen::platform::RestoreHandlers();
+  tavlen::platform::Terminate(255);
+}

@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: MIT
+// The DOS platform layer, run on this machine against the stand-in DOS of
+// fake_dos.h: whole runs over real files, and every call failed in each way
+// DOS fails it, including the ways DOSBox never shows (critical errors,
+// Ctrl-C, a full disk, refusals a root user never meets).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos/divide.h"
+#include "platform/platform.h"
+#include "tests/dos/fake_dos.h"
+#include "tests/scratch.h"
+
+namespace tavlen::dos_test {
+namespace {
+
+namespace fs = std::filesystem;
+using tests::ReadFile;
+using tests::ScratchFolder;
+using tests::WriteFile;
+
+constexpr char kSentinel[] = "an older tavlen.out\r\n";
+
+std::string Report(int number, const char* location) {
+  char text[64];
+  (void)std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", number, location);
+  return text;
+}
+
+std::optional<std::string> Output() {
+  if (!fs::exists("tavlen.out")) return std::nullopt;
+  return ReadFile("tavlen.out");
+}
+
+// What holds after every run, whatever it met: the vectors are the ones
+// the program found, the program never asked DOS for anything harmful, and
+// the report went out through function 06h, one character per call.
+void ExpectCleanEnd(const FakeDos& dos, const Outcome& outcome) {
+  EXPECT_EQ(dos.Vector(0x23), FakeDos::kPreviousControlC);
+  EXPECT_EQ(dos.Vector(0x24), FakeDos::kPreviousCriticalError);
+  for (const std::string& misuse : dos.misuses()) ADD_FAILURE() << misuse;
+  std::string through_06h;
+  for (const Call& call : dos.calls()) {
+    if (call.function == Function::kConsole) through_06h += static_cast<char>(call.dl);
+    if (call.function == Function::kOpen) {
+      EXPECT_EQ(call.al, 0) << "open for reading only";
+    }
+    if (call.function == Function::kCreate) {
+      EXPECT_EQ(call.cx, 0) << "ordinary attributes";
+    }
+    if (call.function == Function::kWrite) {
+      EXPECT_NE(call.bx, 1) << "a write to standard output";
+    }
+  }
+  EXPECT_EQ(through_06h, outcome.console);
+}
+
+struct FileCase {
+  const char* what;
+  std::optional<std::string> input;  // tavlen.in, or none
+  bool input_is_folder;
+  bool output_is_folder;
+  int status;
+  std::string console;
+  std::optional<std::string> output;  // tavlen.out afterwards; the sentinel is there before
+};
+
+TEST(DosPlatform, RunsOverRealFiles) {
+  const std::vector<FileCase> cases = {
+      {"25 and a line end", "  25\r\n", false, false, 0, "", "2\r\n"},
+      {"10 with no line end", "10", false, false, 0, "", "1\r\n"},
+      {"empty input", "", false, false, 0, "", "0\r\n"},
+      {"the largest N whose count fits", "1096627\r\n", false, false, 0, "", "2147483530\r\n"},
+      {"the first N whose count wraps", "1096628\r\n", false, false, 0, "", "-2147479849\r\n"},
+      {"the least N whose count is 0", "-2147483644", false, false, 0, "", "0\r\n"},
+      {"missing input", std::nullopt, false, false, 2, Report(2, "0000:0010"), kSentinel},
+      {"folder as input", std::nullopt, true, false, 5, Report(5, "0000:0010"), kSentinel},
+      {"not a number", "12abc\r\n", false, false, 106, Report(106, "0000:0024"), kSentinel},
+      {"folder as output", "25\r\n", false, true, 5, Report(5, "0000:004E"), std::nullopt},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    if (c.input) WriteFile("tavlen.in", *c.input);
+    if (c.input_is_folder) fs::create_directory("tavlen.in");
+    if (c.output_is_folder)
+      fs::create_directory("tavlen.out");
+    else
+      WriteFile("tavlen.out", kSentinel);
+
+    FakeDos dos;
+    const Outcome outcome = dos.Run();
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_FALSE(outcome.terminated);
+    EXPECT_EQ(outcome.console, c.console);
+    if (c.output_is_folder)
+      EXPECT_TRUE(fs::is_directory("tavlen.out"));
+    else
+      EXPECT_EQ(Output(), c.output);
+    ExpectCleanEnd(dos, outcome);
+  }
+}
+
+// Each call of a normal run, where its failure is reported, and what
+// tavlen.out holds when the run stops there: the older file when the stop
+// comes before the create, nothing when the create went through and the
+// line never went out, the line when only the close failed.
+struct CallCase {
+  const char* what;
+  Function function;
+  int occurrence;
+  const char* location;
+  std::optional<std::string> output;
+};
+
+const std::vector<CallCase>& Calls() {
+  static const std::vector<CallCase> calls = {
+      {"open of tavlen.in", Function::kOpen, 1, "0000:0010", kSentinel},
+      {"read of tavlen.in", Function::kRead, 1, "0000:0024", kSentinel},
+      {"close of tavlen.in", Function::kClose, 1, "0000:0032", kSentinel},
+      {"create of tavlen.out", Function::kCreate, 1, "0000:004E", kSentinel},
+      {"write of tavlen.out", Function::kWrite, 1, "0000:0073", ""},
+      {"close of tavlen.out", Function::kClose, 2, "0000:0073", "2\r\n"},
+  };
+  return calls;
+}
+
+void ArrangeNormalRun() {
+  WriteFile("tavlen.in", "25\r\n");
+  WriteFile("tavlen.out", kSentinel);
+}
+
+TEST(DosPlatform, DosCodesAreTheProgramsNumbersOnEveryCall) {
+  // DOS's own codes for file calls: the ones named for DOS 2 and the DOS 3
+  // ones (sharing and lock violations, a network refusal), which come as
+  // they are. 83 is what a call failed through int 24h gives; without the
+  // handler's note it too is only DOS's code.
+  const std::vector<std::uint16_t> codes = {2, 3, 4, 5, 6, 8, 12, 15, 32, 33, 65, 83, 88};
+  for (const CallCase& call : Calls()) {
+    for (const std::uint16_t code : codes) {
+      SCOPED_TRACE(std::string(call.what) + ", code " + std::to_string(code));
+      ScratchFolder folder;
+      ArrangeNormalRun();
+      FakeDos dos;
+      dos.Inject({call.function, call.occurrence, FaultKind::kDosError, code});
+      const Outcome outcome = dos.Run();
+      EXPECT_EQ(outcome.status, code);
+      EXPECT_EQ(outcome.console, Report(code, call.location));
+      EXPECT_EQ(Output(), call.output);
+      ExpectCleanEnd(dos, outcome);
+    }
+  }
+}
+
+TEST(DosPlatform, CriticalErrorIs150PlusTheFaultCodeOnEveryCall) {
+  // DOS's fault codes 0 to 12: write protect, unknown unit, drive not
+  // ready, unknown command, data error, bad request, seek error, unknown
+  // medium, sector not found, out of paper, write fault, read fault,
+  // general failure; and 15, an invalid disk change (DOS 3).
+  const std::vector<std::uint16_t> faults = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15};
+  for (const CallCase& call : Calls()) {
+    for (const std::uint16_t fault : faults) {
+      SCOPED_TRACE(std::string(call.what) + ", fault " + std::to_string(fault));
+      ScratchFolder folder;
+      ArrangeNormalRun();
+      FakeDos dos;
+      dos.Inject({call.function, call.occurrence, FaultKind::kCritical, fault});
+      const Outcome outcome = dos.Run();
+      EXPECT_EQ(outcome.status, 150 + fault);
+      EXPECT_EQ(outcome.console, Report(150 + fault, call.location));
+      EXPECT_EQ(Output(), call.output);
+      ExpectCleanEnd(dos, outcome);
+    }
+  }
+}
+
+TEST(DosPlatform, NamedDeviceFaults) {
+  const struct {
+    std::uint16_t fault;
+    int number;
+  } named[] = {{0, 150}, {2, 152}, {10, 160}, {11, 161}, {12, 162}};
+  for (const auto& n : named) {
+    SCOPED_TRACE(n.number);
+    ScratchFolder folder;
+    ArrangeNormalRun();
+    FakeDos dos;
+    dos.Inject({Function::kCreate, 1, FaultKind::kCritical, n.fault});
+    EXPECT_EQ(dos.Run().status, n.number);
+  }
+}
+
+TEST(DosPlatform, ACriticalErrorIsForgottenOnceItsCallIsReported) {
+  // A fault met and answered on the input's read must not make a later,
+  // successful call fail: only the call during which the handler ran is
+  // 150 and up. Here the run stops at the read, and a new run starts clean.
+  ScratchFolder folder;
+  ArrangeNormalRun();
+  {
+    FakeDos dos;
+    dos.Inject({Function::kRead, 1, FaultKind::kCritical, 2});
+    EXPECT_EQ(dos.Run().status, 152);
+  }
+  FakeDos dos;
+  const Outcome outcome = dos.Run();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(Output(), "2\r\n");
+  ExpectCleanEnd(dos, outcome);
+}
+
+TEST(DosPlatform, AShortWriteIs101) {
+  // A full disk: DOS writes what fits and says how much, with the carry
+  // clear.
+  ScratchFolder folder;
+  ArrangeNormalRun();
+  FakeDos dos;
+  dos.Inject({Function::kWrite, 1, FaultKind::kShortWrite});
+  const Outcome outcome = dos.Run();
+  EXPECT_EQ(outcome.status, 101);
+  EXPECT_EQ(outcome.console, Report(101, "0000:0073"));
+  EXPECT_EQ(Output(), "2");
+  ExpectCleanEnd(dos, outcome);
+}
+
+TEST(DosPlatform, ControlCEndsAtOnceWith255) {
+  for (const CallCase& call : Calls()) {
+    SCOPED_TRACE(call.what);
+    ScratchFolder folder;
+    ArrangeNormalRun();
+    FakeDos dos;
+    dos.Inject({call.function, call.occurrence, FaultKind::kControlC});
+    const Outcome outcome = dos.Run();
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_TRUE(outcome.terminated);
+    EXPECT_EQ(outcome.console, "");
+    // The call met Ctrl-C before doing anything: the file is as the calls
+    // before it left it, and nothing but the end came after it.
+    EXPECT_EQ(Output(), call.output);
+    const std::vector<Call>& calls = dos.calls();
+    ASSERT_GE(calls.size(), 2U);
+    EXPECT_EQ(calls[calls.size() - 2].function, call.function);
+    EXPECT_EQ(calls.back().function, Function::kTerminate);
+    EXPECT_EQ(calls.back().al, 255);
+    ExpectCleanEnd(dos, outcome);
+  }
+}
+
+TEST(DosPlatform, HandlersAreTheProgramsOnlyWhileItRuns) {
+  // The stand-in notes any file call made without the program's handlers in
+  // place and any report written before the old ones are back; the clean
+  // end checks that the run leaves the vectors as it found them, on each
+  // way it ends.
+  const struct {
+    const char* what;
+    std::optional<Injection> injection;
+  } ends[] = {
+      {"normal end", std::nullopt},
+      {"failure stop", Injection{Function::kOpen, 1, FaultKind::kDosError, 2}},
+      {"Ctrl-C", Injection{Function::kRead, 1, FaultKind::kControlC}},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.what);
+    ScratchFolder folder;
+    ArrangeNormalRun();
+    FakeDos dos;
+    if (end.injection) dos.Inject(*end.injection);
+    const Outcome outcome = dos.Run();
+    EXPECT_FALSE(dos.calls().empty());
+    ExpectCleanEnd(dos, outcome);
+  }
+}
+
+TEST(DosPlatform, AWriteOfNothingNeverReachesDos) {
+  // Function 40h with CX = 0 would cut the file at the current position.
+  ScratchFolder folder;
+  WriteFile("tavlen.out", kSentinel);
+  FakeDos dos;
+  platform::Handle handle = platform::kNoHandle;
+  ASSERT_EQ(platform::OpenReadOnly("tavlen.out", handle), error::kNone);
+  std::size_t written = 1;
+  EXPECT_EQ(platform::WriteHandle(handle, kSentinel, 0, written), error::kNone);
+  EXPECT_EQ(written, 0U);
+  EXPECT_EQ(platform::CloseHandle(handle, platform::Use::kReading), error::kNone);
+  ASSERT_EQ(dos.calls().size(), 2U);
+  EXPECT_EQ(dos.calls()[1].function, Function::kClose);
+}
+
+TEST(DosDivision, MatchesTheHostsDivision) {
+  const std::int64_t values[] = {
+      0,           1,           2,         5,          6,          7,           -1,
+      -2,          -5,          -6,        -7,         4294967296, -4294967298, 3489660917,
+      2147483647,  -2147483648, 858993456, 2684354559, INT64_MAX,  INT64_MIN,   INT64_MIN + 1,
+      0x123456789, -0x123456789};
+  for (const std::int64_t n : values) {
+    for (const std::int64_t d : values) {
+      if (d == 0 || (n == INT64_MIN && d == -1)) continue;
+      SCOPED_TRACE(std::to_string(n) + " / " + std::to_string(d));
+      const auto s = platform::dos::DivideSigned(n, d);
+      EXPECT_EQ(s.quotient, n / d);
+      EXPECT_EQ(s.remainder, n % d);
+      const auto un = static_cast<std::uint64_t>(n);
+      const auto ud = static_cast<std::uint64_t>(d);
+      const auto u = platform::dos::DivideUnsigned(un, ud);
+      EXPECT_EQ(u.quotient, un / ud);
+      EXPECT_EQ(u.remainder, un % ud);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavlen::dos_test
