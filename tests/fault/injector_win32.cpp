@@ -30,6 +30,20 @@ using Handler = int (*)(unsigned long);
 // The table entries. The last error is set last, as the bookkeeping in
 // between may touch it.
 struct Wrappers {
+  // A call answered by its rule: recorded, with the rule's code as the last
+  // error.
+  static void Refuse(Injector& in, Call call, int number, const Rule* rule) {
+    in.Record(call, number, rule);
+    SetLastError(static_cast<DWORD>(rule->fault.error));
+  }
+
+  // A call the system answered: recorded, with the system's last error kept.
+  static void Passed(Injector& in, Call call, int number, const Rule* rule = nullptr) {
+    const DWORD saved = GetLastError();
+    in.Record(call, number, rule);
+    SetLastError(saved);
+  }
+
   static HANDLE WINAPI CreateFile(LPCSTR name, DWORD access, DWORD share,
                                   LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                   DWORD attributes, HANDLE model) {
@@ -41,17 +55,13 @@ struct Wrappers {
     else if (path == kOutputName && access == GENERIC_WRITE && disposition == CREATE_ALWAYS)
       call = Call::kCreateOutput;
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, -1, rule);
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
     }
     const HANDLE handle =
         Real().CreateFileA(name, access, share, security, disposition, attributes, model);
-    const DWORD saved = GetLastError();
-    if (call == Call::kCreateOutput) in.platform().output_attributes = attributes;
     in.Opened(call, Number(handle));
-    in.Record(call, Number(handle), nullptr);
-    SetLastError(saved);
+    Passed(in, call, Number(handle));
     return handle;
   }
 
@@ -61,15 +71,12 @@ struct Wrappers {
     const int number = Number(handle);
     const Call call = in.HandleCall(number, Call::kReadInput, Call::kStray);
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, number, rule);
       *got = 0;
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, number, rule);
       return FALSE;
     }
     const BOOL result = Real().ReadFile(handle, buffer, count, got, overlapped);
-    const DWORD saved = GetLastError();
-    in.Record(call, number, nullptr);
-    SetLastError(saved);
+    Passed(in, call, number);
     return result;
   }
 
@@ -81,9 +88,8 @@ struct Wrappers {
                                          : in.HandleCall(number, Call::kStray, Call::kWriteOutput);
     const Injector::WritePlan plan = in.PlanWrite(call, count);
     if (plan.fails) {
-      in.Record(call, number, plan.rule);
       *written = 0;
-      SetLastError(static_cast<DWORD>(plan.rule->fault.error));
+      Refuse(in, call, number, plan.rule);
       return FALSE;
     }
     const auto transfer = static_cast<DWORD>(plan.transfer);
@@ -94,9 +100,7 @@ struct Wrappers {
     } else {
       result = Real().WriteFile(handle, buffer, transfer, written, overlapped);
     }
-    const DWORD saved = GetLastError();
-    in.Record(call, number, plan.rule);
-    SetLastError(saved);
+    Passed(in, call, number, plan.rule);
     return result;
   }
 
@@ -123,8 +127,7 @@ struct Wrappers {
     Injector& in = Injector::Active();
     const Call call = which == STD_OUTPUT_HANDLE ? Call::kStdHandle : Call::kStray;
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, -1, rule);
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
     }
     in.Record(call, Number(kConsole), nullptr);
@@ -135,15 +138,12 @@ struct Wrappers {
     Injector& in = Injector::Active();
     const Call call = handler != nullptr ? Call::kCtrlHandler : Call::kStray;
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, -1, rule);
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, -1, rule);
       return FALSE;
     }
     const BOOL result = Real().SetConsoleCtrlHandler(handler, add);
-    const DWORD saved = GetLastError();
     if (result && add) in.platform().handler = reinterpret_cast<Handler>(handler);
-    in.Record(call, -1, nullptr);
-    SetLastError(saved);
+    Passed(in, call, -1);
     return result;
   }
 

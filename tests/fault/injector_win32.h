@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the Win32 injector keeps beyond the shared bookkeeping: the console
-// control handler the program registered, the status it asked ExitProcess
-// for, and the attributes it created the output with. Windows' own tests
-// reach them through Injector::platform().
+// control handler the program registered and the status it asked
+// ExitProcess for. Windows' own tests reach them through Injector::platform().
 #pragma once
 
 #include "tests/fault/injector.h"
@@ -12,7 +11,6 @@ namespace tavlen::fault {
 struct PlatformState {
   int (*handler)(unsigned long) = nullptr;
   long exit_status = -1;
-  unsigned long output_attributes = 0;
 
   // Calls the console control handler the program last registered, as
   // Windows would on its own thread, and returns what it returned; false
