@@ -66,8 +66,13 @@ using tests::ScratchFolder;
 using tests::WriteFile;
 
 // Kept ignored after the run, so the report cannot die of a closed pipe.
+// Both start at their defaults here, whatever an earlier test left.
 TEST(FaultCases, BrokenPipeAndFileSizeStayIgnoredAfterTheRun) {
   ScratchFolder folder;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(SIGPIPE, &fallback, nullptr), 0);
+  ASSERT_EQ(::sigaction(SIGXFSZ, &fallback, nullptr), 0);
   const RunResult run = RunOnFixture({});
   ExpectClean(run);
   EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN);
@@ -256,6 +261,8 @@ TEST(FaultCases, ATerminalAsInputDoesNotBecomeTheControllingTerminal) {
   ScratchFolder folder;
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0) GTEST_SKIP() << "no pseudo-terminal to be had: " << std::strerror(errno);
+  const std::unique_ptr<const int, void (*)(const int*)> release(
+      &master, [](const int* fd) { ::close(*fd); });
   ASSERT_EQ(::grantpt(master), 0) << std::strerror(errno);
   ASSERT_EQ(::unlockpt(master), 0) << std::strerror(errno);
   const char* terminal = ::ptsname(master);
@@ -270,7 +277,6 @@ TEST(FaultCases, ATerminalAsInputDoesNotBecomeTheControllingTerminal) {
   if (child == 0) ::_exit(RunInNewSession());
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ::close(master);
   ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kAsItShould) << OutcomeName(WEXITSTATUS(status));
   EXPECT_EQ(ReadFile(kOutputName), std::to_string(CountFor(25)) + "\r\n");
