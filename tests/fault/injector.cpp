@@ -2,6 +2,7 @@
 // What every platform's injector shares: the names of the calls and how
 // rules are matched and calls recorded.
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 
 #include "tests/fault/injector.h"
@@ -50,6 +51,19 @@ std::ostream& operator<<(std::ostream& out, Call call) {
   return out << CallName(call);
 }
 
+Injector* Injector::active_ = nullptr;
+
+Injector::Injector(std::vector<Rule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0) {
+  if (active_ != nullptr) std::abort();
+  active_ = this;
+  Install();
+}
+
+Injector::~Injector() {
+  Uninstall();
+  active_ = nullptr;
+}
+
 bool Injector::Fired() const {
   return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.Failed(); });
 }
@@ -67,6 +81,34 @@ const Rule* Injector::Match(Call call) {
 
 void Injector::Record(Call call, int fd, const Rule* rule) {
   events_.push_back({call, fd, rule != nullptr ? rule->fault : Fault{}});
+}
+
+Injector::WritePlan Injector::PlanWrite(Call call, std::size_t count) {
+  const Rule* rule = Match(call);
+  if (rule != nullptr && rule->fault.short_write && ShortCount(count) == count) rule = nullptr;
+  if (rule != nullptr && !rule->fault.short_write) return {rule, true, 0};
+  return {rule, false, rule != nullptr ? ShortCount(count) : count};
+}
+
+void Injector::KeepConsole(const void* buffer, std::size_t count) {
+  console_.append(static_cast<const char*>(buffer), count);
+}
+
+Call Injector::HandleCall(int fd, Call on_input, Call on_output) const {
+  if (fd >= 0 && fd == input_fd_) return on_input;
+  if (fd >= 0 && fd == output_fd_) return on_output;
+  return Call::kStray;
+}
+
+void Injector::Forget(int fd) {
+  if (fd == input_fd_) input_fd_ = -1;
+  if (fd == output_fd_) output_fd_ = -1;
+}
+
+void Injector::Opened(Call call, int fd) {
+  if (fd < 0) return;
+  if (call == Call::kOpenInput) input_fd_ = fd;
+  if (call == Call::kCreateOutput) output_fd_ = fd;
 }
 
 }  // namespace tavlen::fault

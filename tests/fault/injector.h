@@ -2,13 +2,16 @@
 // A stand-in for the system call table that fails chosen calls and records
 // every call the program makes, named by what it is for: the input file, the
 // output file, the console, a signal disposition or the console control
-// handler. One implementation per platform seam.
+// handler. One implementation per platform seam, in injector_<platform>.cpp;
+// what only one platform's wrappers keep, and its own tests ask for, is that
+// platform's PlatformState, in injector_<platform>.h where its tests need it.
 #pragma once
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,8 @@ struct Event {
   bool Failed() const { return injected.error != 0 || injected.short_write; }
 };
 
+struct PlatformState;
+
 // Installs itself in the program's system call table while it lives. Only
 // one may live at a time. Console output is kept, not written.
 class Injector {
@@ -96,27 +101,43 @@ class Injector {
   // True when at least one call was answered by a rule.
   bool Fired() const;
 
-#if defined(_WIN32)
-  // Calls the console control handler the program last registered, as
-  // Windows would on its own thread, and returns what it returned; false
-  // when none was ever registered.
-  bool SendControlEvent(unsigned long event);
-  // The status the program asked ExitProcess for through the seam; -1 when
-  // it asked for none.
-  long exit_status() const {
-    return exit_status_;
-  }
-  // True when the program's handler was still registered with Windows;
-  // takes it out if so.
-  bool TakeBackHandler();
-#endif
+  // What this platform's wrappers keep of their own.
+  PlatformState& platform() { return *platform_; }
 
  private:
   friend struct Wrappers;
 
+  // The one injector in place, for the wrappers.
+  static Injector& Active() { return *active_; }
+  // Puts this platform's wrappers in the system call table, with a fresh
+  // state of their own; and the real calls back, letting go what a failed
+  // run left open.
+  void Install();
+  void Uninstall();
+  static Injector* active_;
+
   // The rule that answers this call, counting it against every rule.
   const Rule* Match(Call call);
   void Record(Call call, int fd, const Rule* rule);
+
+  // A write of count bytes for call, planned: the rule that answers it
+  // (none when a short write could not be short), and how many bytes go
+  // through when it does not fail outright.
+  struct WritePlan {
+    const Rule* rule;
+    bool fails;  // fails outright, with rule's error
+    std::size_t transfer;
+  };
+  WritePlan PlanWrite(Call call, std::size_t count);
+  // Keeps what the program wrote to its standard output.
+  void KeepConsole(const void* buffer, std::size_t count);
+
+  // The call a handle given to a transfer or a close is for, by what it was
+  // opened as; and a close that lets the handle go.
+  Call HandleCall(int fd, Call on_input, Call on_output) const;
+  void Forget(int fd);
+  // The open of input or output that gave fd.
+  void Opened(Call call, int fd);
 
   std::vector<Rule> rules_;
   std::vector<int> seen_;  // calls counted so far, per rule
@@ -124,10 +145,8 @@ class Injector {
   std::string console_;
   int input_fd_ = -1;
   int output_fd_ = -1;
-#if defined(_WIN32)
-  int (*handler_)(unsigned long) = nullptr;
-  long exit_status_ = -1;
-#endif
+  // Shared, not owned alone, so that the shared half needs no definition.
+  std::shared_ptr<PlatformState> platform_;
 };
 
 }  // namespace tavlen::fault

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/posix/syscalls.h"
@@ -16,8 +15,6 @@
 
 namespace tavlen::fault {
 namespace {
-
-Injector* active = nullptr;
 
 const platform::SystemCalls& Real() {
   return platform::RealSystemCalls();
@@ -30,7 +27,7 @@ const platform::SystemCalls& Real() {
 // bookkeeping in between may touch it.
 struct Wrappers {
   static int Open(const char* path, int flags, mode_t mode) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const std::string_view name(path);
     const int access = flags & O_ACCMODE;
     Call call = Call::kStray;
@@ -46,16 +43,14 @@ struct Wrappers {
     }
     const int fd = Real().open(path, flags, mode);
     const int saved = errno;
-    if (fd >= 0 && call == Call::kOpenInput) in.input_fd_ = fd;
-    if (fd >= 0 && call == Call::kCreateOutput) in.output_fd_ = fd;
+    in.Opened(call, fd);
     in.Record(call, fd, nullptr);
     errno = saved;
     return fd;
   }
 
   static int Fstat(int fd, struct stat* st) {
-    Injector& in = *active;
-    const Call call = fd >= 0 && fd == in.input_fd_ ? Call::kFstatInput : Call::kStray;
+    const Call call = Injector::Active().HandleCall(fd, Call::kFstatInput, Call::kStray);
     return Plain(call, fd, [&] { return Real().fstat(fd, st); });
   }
 
@@ -65,35 +60,29 @@ struct Wrappers {
   }
 
   static ssize_t Read(int fd, void* buffer, size_t count) {
-    Injector& in = *active;
-    const Call call = fd >= 0 && fd == in.input_fd_ ? Call::kReadInput : Call::kStray;
+    const Call call = Injector::Active().HandleCall(fd, Call::kReadInput, Call::kStray);
     return Plain(call, fd, [&] { return Real().read(fd, buffer, count); });
   }
 
   static ssize_t Write(int fd, const void* buffer, size_t count) {
-    Injector& in = *active;
-    Call call = Call::kStray;
-    if (fd == STDOUT_FILENO)
-      call = Call::kConsole;
-    else if (fd >= 0 && fd == in.output_fd_)
-      call = Call::kWriteOutput;
-    const Rule* rule = in.Match(call);
-    if (rule != nullptr && rule->fault.short_write && ShortCount(count) == count) rule = nullptr;
-    if (rule != nullptr && !rule->fault.short_write) {
-      in.Record(call, fd, rule);
-      errno = rule->fault.error;
+    Injector& in = Injector::Active();
+    const Call call =
+        fd == STDOUT_FILENO ? Call::kConsole : in.HandleCall(fd, Call::kStray, Call::kWriteOutput);
+    const Injector::WritePlan plan = in.PlanWrite(call, count);
+    if (plan.fails) {
+      in.Record(call, fd, plan.rule);
+      errno = plan.rule->fault.error;
       return -1;
     }
-    const size_t transfer = rule != nullptr ? ShortCount(count) : count;
     ssize_t result = 0;
     if (call == Call::kConsole) {
-      in.console_.append(static_cast<const char*>(buffer), transfer);
-      result = static_cast<ssize_t>(transfer);
+      in.KeepConsole(buffer, plan.transfer);
+      result = static_cast<ssize_t>(plan.transfer);
     } else {
-      result = Real().write(fd, buffer, transfer);
+      result = Real().write(fd, buffer, plan.transfer);
     }
     const int saved = errno;
-    in.Record(call, fd, rule);
+    in.Record(call, fd, plan.rule);
     errno = saved;
     return result;
   }
@@ -101,15 +90,12 @@ struct Wrappers {
   // Linux releases the descriptor whatever close reports, so the real close
   // always happens and a failure is only what the caller is told.
   static int Close(int fd) {
-    Injector& in = *active;
-    Call call = Call::kStray;
-    if (fd >= 0 && fd == in.input_fd_) call = Call::kCloseInput;
-    if (fd >= 0 && fd == in.output_fd_) call = Call::kCloseOutput;
+    Injector& in = Injector::Active();
+    const Call call = in.HandleCall(fd, Call::kCloseInput, Call::kCloseOutput);
     const Rule* rule = in.Match(call);
     int result = Real().close(fd);
     int saved = errno;
-    if (call == Call::kCloseInput) in.input_fd_ = -1;
-    if (call == Call::kCloseOutput) in.output_fd_ = -1;
+    in.Forget(fd);
     if (rule != nullptr) {
       result = -1;
       saved = rule->fault.error;
@@ -130,7 +116,7 @@ struct Wrappers {
   // A call that either fails outright or goes through unchanged.
   template <typename Through>
   static auto Plain(Call call, int fd, Through through) -> decltype(through()) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     if (const Rule* rule = in.Match(call)) {
       in.Record(call, fd, rule);
       errno = rule->fault.error;
@@ -144,20 +130,22 @@ struct Wrappers {
   }
 };
 
-Injector::Injector(std::vector<Rule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0) {
-  if (active != nullptr) std::abort();
-  active = this;
+// Nothing beyond the shared bookkeeping: the signal dispositions are the
+// kernel's to tell, and the tests ask it.
+struct PlatformState {};
+
+void Injector::Install() {
+  platform_ = std::make_shared<PlatformState>();
   platform::Sys() = {Wrappers::Open,  Wrappers::Fstat, Wrappers::Stat,     Wrappers::Read,
                      Wrappers::Write, Wrappers::Close, Wrappers::Sigaction};
 }
 
-Injector::~Injector() {
+void Injector::Uninstall() {
   platform::Sys() = Real();
   // A failed run leaves its handle open on purpose; the process would
   // release it at its end, so the test does that here.
   if (input_fd_ >= 0) Real().close(input_fd_);
   if (output_fd_ >= 0) Real().close(output_fd_);
-  active = nullptr;
 }
 
 }  // namespace tavlen::fault

@@ -2,17 +2,14 @@
 // The injector on the Win32 seam: each table entry names its call by what
 // it is for, asks the rules, and answers for the system or passes it on.
 // A failed call sets the thread's last error, as the real call does.
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/win32/syscalls.h"
 #include "solver/run.h"
-#include "tests/fault/injector.h"
+#include "tests/fault/injector_win32.h"
 
 namespace tavlen::fault {
 namespace {
-
-Injector* active = nullptr;
 
 const platform::SystemCalls& Real() {
   return platform::RealSystemCalls();
@@ -33,10 +30,24 @@ using Handler = int (*)(unsigned long);
 // The table entries. The last error is set last, as the bookkeeping in
 // between may touch it.
 struct Wrappers {
+  // A call answered by its rule: recorded, with the rule's code as the last
+  // error.
+  static void Refuse(Injector& in, Call call, int number, const Rule* rule) {
+    in.Record(call, number, rule);
+    SetLastError(static_cast<DWORD>(rule->fault.error));
+  }
+
+  // A call the system answered: recorded, with the system's last error kept.
+  static void Passed(Injector& in, Call call, int number, const Rule* rule = nullptr) {
+    const DWORD saved = GetLastError();
+    in.Record(call, number, rule);
+    SetLastError(saved);
+  }
+
   static HANDLE WINAPI CreateFile(LPCSTR name, DWORD access, DWORD share,
                                   LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                   DWORD attributes, HANDLE model) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const std::string_view path(name);
     Call call = Call::kStray;
     if (path == kInputName && access == GENERIC_READ && disposition == OPEN_EXISTING)
@@ -44,83 +55,65 @@ struct Wrappers {
     else if (path == kOutputName && access == GENERIC_WRITE && disposition == CREATE_ALWAYS)
       call = Call::kCreateOutput;
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, -1, rule);
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
     }
     const HANDLE handle =
         Real().CreateFileA(name, access, share, security, disposition, attributes, model);
-    const DWORD saved = GetLastError();
-    if (handle != INVALID_HANDLE_VALUE && call == Call::kOpenInput) in.input_fd_ = Number(handle);
-    if (handle != INVALID_HANDLE_VALUE && call == Call::kCreateOutput)
-      in.output_fd_ = Number(handle);
-    in.Record(call, Number(handle), nullptr);
-    SetLastError(saved);
+    in.Opened(call, Number(handle));
+    Passed(in, call, Number(handle));
     return handle;
   }
 
   static BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD got,
                               LPOVERLAPPED overlapped) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const int number = Number(handle);
-    const Call call = number >= 0 && number == in.input_fd_ ? Call::kReadInput : Call::kStray;
+    const Call call = in.HandleCall(number, Call::kReadInput, Call::kStray);
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, number, rule);
       *got = 0;
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, number, rule);
       return FALSE;
     }
     const BOOL result = Real().ReadFile(handle, buffer, count, got, overlapped);
-    const DWORD saved = GetLastError();
-    in.Record(call, number, nullptr);
-    SetLastError(saved);
+    Passed(in, call, number);
     return result;
   }
 
   static BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written,
                                LPOVERLAPPED overlapped) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const int number = Number(handle);
-    Call call = Call::kStray;
-    if (handle == kConsole)
-      call = Call::kConsole;
-    else if (number >= 0 && number == in.output_fd_)
-      call = Call::kWriteOutput;
-    const Rule* rule = in.Match(call);
-    if (rule != nullptr && rule->fault.short_write && ShortCount(count) == count) rule = nullptr;
-    if (rule != nullptr && !rule->fault.short_write) {
-      in.Record(call, number, rule);
+    const Call call = handle == kConsole ? Call::kConsole
+                                         : in.HandleCall(number, Call::kStray, Call::kWriteOutput);
+    const Injector::WritePlan plan = in.PlanWrite(call, count);
+    if (plan.fails) {
       *written = 0;
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, number, plan.rule);
       return FALSE;
     }
-    const DWORD transfer = rule != nullptr ? static_cast<DWORD>(ShortCount(count)) : count;
+    const auto transfer = static_cast<DWORD>(plan.transfer);
     BOOL result = TRUE;
     if (call == Call::kConsole) {
-      in.console_.append(static_cast<const char*>(buffer), transfer);
+      in.KeepConsole(buffer, transfer);
       *written = transfer;
     } else {
       result = Real().WriteFile(handle, buffer, transfer, written, overlapped);
     }
-    const DWORD saved = GetLastError();
-    in.Record(call, number, rule);
-    SetLastError(saved);
+    Passed(in, call, number, plan.rule);
     return result;
   }
 
   // The handle is gone whatever CloseHandle reports, so the real close
   // always happens and a failure is only what the caller is told.
   static BOOL WINAPI CloseHandle(HANDLE handle) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const int number = Number(handle);
-    Call call = Call::kStray;
-    if (number >= 0 && number == in.input_fd_) call = Call::kCloseInput;
-    if (number >= 0 && number == in.output_fd_) call = Call::kCloseOutput;
+    const Call call = in.HandleCall(number, Call::kCloseInput, Call::kCloseOutput);
     const Rule* rule = in.Match(call);
     BOOL result = Real().CloseHandle(handle);
     DWORD saved = GetLastError();
-    if (call == Call::kCloseInput) in.input_fd_ = -1;
-    if (call == Call::kCloseOutput) in.output_fd_ = -1;
+    in.Forget(number);
     if (rule != nullptr) {
       result = FALSE;
       saved = static_cast<DWORD>(rule->fault.error);
@@ -131,11 +124,10 @@ struct Wrappers {
   }
 
   static HANDLE WINAPI GetStdHandle(DWORD which) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const Call call = which == STD_OUTPUT_HANDLE ? Call::kStdHandle : Call::kStray;
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, -1, rule);
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
     }
     in.Record(call, Number(kConsole), nullptr);
@@ -143,56 +135,51 @@ struct Wrappers {
   }
 
   static BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
-    Injector& in = *active;
+    Injector& in = Injector::Active();
     const Call call = handler != nullptr ? Call::kCtrlHandler : Call::kStray;
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, -1, rule);
-      SetLastError(static_cast<DWORD>(rule->fault.error));
+      Refuse(in, call, -1, rule);
       return FALSE;
     }
     const BOOL result = Real().SetConsoleCtrlHandler(handler, add);
-    const DWORD saved = GetLastError();
-    if (result && add) in.handler_ = reinterpret_cast<Handler>(handler);
-    in.Record(call, -1, nullptr);
-    SetLastError(saved);
+    if (result && add) in.platform().handler = reinterpret_cast<Handler>(handler);
+    Passed(in, call, -1);
     return result;
   }
 
   // Records the status and returns: the test process goes on.
   static VOID WINAPI ExitProcess(UINT status) {
-    Injector& in = *active;
-    in.exit_status_ = static_cast<long>(status);
+    Injector& in = Injector::Active();
+    in.platform().exit_status = static_cast<long>(status);
     in.Record(Call::kExitProcess, -1, in.Match(Call::kExitProcess));
   }
 };
 
-Injector::Injector(std::vector<Rule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0) {
-  if (active != nullptr) std::abort();
-  active = this;
+void Injector::Install() {
+  platform_ = std::make_shared<PlatformState>();
   platform::Sys() = {Wrappers::CreateFile,  Wrappers::ReadFile,     Wrappers::WriteFile,
                      Wrappers::CloseHandle, Wrappers::GetStdHandle, Wrappers::SetConsoleCtrlHandler,
                      Wrappers::ExitProcess};
 }
 
-Injector::~Injector() {
+void Injector::Uninstall() {
   platform::Sys() = Real();
   // A failed run leaves its handle open on purpose; the process would
   // release it at its end, so the test does that here.
   if (input_fd_ >= 0) Real().CloseHandle(LongToHandle(input_fd_));
   if (output_fd_ >= 0) Real().CloseHandle(LongToHandle(output_fd_));
-  TakeBackHandler();
-  active = nullptr;
+  platform_->TakeBackHandler();
 }
 
-bool Injector::SendControlEvent(unsigned long event) {
-  if (handler_ == nullptr) return false;
-  return handler_(event) != FALSE;
+bool PlatformState::SendControlEvent(unsigned long event) const {
+  if (handler == nullptr) return false;
+  return handler(event) != FALSE;
 }
 
-bool Injector::TakeBackHandler() {
+bool PlatformState::TakeBackHandler() const {
   // Windows refuses to remove a handler that is not registered.
-  return handler_ != nullptr &&
-         Real().SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(handler_), FALSE);
+  return handler != nullptr &&
+         Real().SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(handler), FALSE);
 }
 
 }  // namespace tavlen::fault

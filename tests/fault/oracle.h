@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// What a failed call must give, written out by hand for each platform, row
-// by row like the README's table, and kept apart from the product's own
-// mapping: a wrong row in the product then shows as a disagreement instead
-// of agreeing with itself.
+// What a failed call must give, and everything else a platform's runs are
+// held to, written out by hand for each platform as tables in
+// oracle_<platform>.cpp, row by row like the README's table, and kept apart
+// from the product's own mapping: a wrong row in the product then shows as
+// a disagreement instead of agreeing with itself.
 #pragma once
 
 #include <span>
 
 #include "platform/error_number.h"
+#include "solver/run.h"
+#include "tests/fault/injector.h"
 
 namespace tavlen::fault {
 
@@ -27,8 +30,49 @@ struct OracleRow {
 // Every code the platform's table names, and one it does not.
 std::span<const OracleRow> OracleRows();
 
+// The row that names code; none for a code the table does not name. The
+// same lookup on every platform, in run.cpp.
+const OracleRow* RowFor(int code);
+
 // The number the input's open gives for code once the current folder has
 // been removed, where that differs from the row; error::kNone elsewhere.
 ErrorNumber OpenNumberWithFolderGone(int code);
+
+// A code a transfer gives when a signal cut it short, which the program
+// tries again at once; code 0 where the platform has none.
+struct NamedCode {
+  const char* name;
+  int code;
+};
+NamedCode InterruptedCode();
+
+// The calls that put the keyboard interrupt's handler in or take it out.
+CallMask HandlerCalls();
+
+// Every call of a clean run of the fixture, in order.
+std::span<const Call> CleanRunCalls();
+
+// Hand-worked numbers for single failures, beside the sweep's own reckoning:
+// one place where a wrong row of the table would show without the oracle.
+struct HandWorkedCase {
+  const char* what;
+  std::vector<Rule> rules;
+  int error;
+  Location where;
+};
+std::span<const HandWorkedCase> HandWorkedCases();
+
+// A write-out that fails and the close after it: the close has the last word.
+struct CloseCase {
+  Fault write;
+  int close_error;  // 0: the close works
+  const char* report;
+};
+std::span<const CloseCase> CloseAfterWriteCases();
+
+// The call failing once, at its first time.
+inline Rule Once(Call call, Fault fault) {
+  return {Mask(call), 1, 1, fault};
+}
 
 }  // namespace tavlen::fault

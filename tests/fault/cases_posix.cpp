@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// The fault cases only POSIX has: interrupted calls, signal dispositions,
+// the kernel's answers for the folder states, and a terminal as the input;
+// and how a run's SIGINT disposition is held to what it found.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "solver/run.h"
+#include "solver/solver.h"
+#include "tests/fault/injector.h"
+#include "tests/fault/run.h"
+#include "tests/scratch.h"
+
+namespace tavlen::fault {
+
+namespace {
+
+using Handler = void (*)(int);
+
+Handler HandlerOf(int signal) {
+  struct sigaction now {};
+  ::sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
+}  // namespace
+
+// Read straight from the kernel, past the seam, so neither look is a call
+// of the run's.
+struct HandlerSnapshot {
+  Handler before = nullptr;
+  Handler after = nullptr;
+};
+
+std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector&) {
+  return std::make_shared<HandlerSnapshot>(HandlerSnapshot{HandlerOf(SIGINT), nullptr});
+}
+
+void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector&) {
+  snapshot.after = HandlerOf(SIGINT);
+  EXPECT_EQ(snapshot.after, snapshot.before) << "SIGINT disposition not restored";
+  if (snapshot.after != snapshot.before) {
+    struct sigaction put_back {};
+    put_back.sa_handler = snapshot.before;
+    ::sigaction(SIGINT, &put_back, nullptr);
+  }
+}
+
+namespace {
+
+using tests::ReadFile;
+using tests::ScratchFolder;
+using tests::WriteFile;
+
+// Kept ignored after the run, so the report cannot die of a closed pipe.
+// Both start at their defaults here, whatever an earlier test left.
+TEST(FaultCases, BrokenPipeAndFileSizeStayIgnoredAfterTheRun) {
+  ScratchFolder folder;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(SIGPIPE, &fallback, nullptr), 0);
+  ASSERT_EQ(::sigaction(SIGXFSZ, &fallback, nullptr), 0);
+  const RunResult run = RunOnFixture({});
+  ExpectClean(run);
+  EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN);
+  EXPECT_EQ(HandlerOf(SIGXFSZ), SIG_IGN);
+}
+
+TEST(FaultCases, InterruptedTransfersAreRetried) {
+  ScratchFolder folder;
+  const RunResult clean = RunOnFixture({});
+  for (const Call call :
+       {Call::kOpenInput, Call::kReadInput, Call::kCreateOutput, Call::kWriteOutput}) {
+    SCOPED_TRACE(CallName(call));
+    const RunResult run = RunOnFixture({{Mask(call), 1, 3, {EINTR}}});
+    ExpectClean(run);
+    EXPECT_EQ(run.CountOf(call), clean.CountOf(call) + 3);
+  }
+}
+
+TEST(FaultCases, InterruptedCloseIsNotRetried) {
+  struct Case {
+    Call call;
+    const char* report;
+  };
+  const Case cases[] = {
+      {Call::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
+      {Call::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CallName(c.call));
+    const RunResult run = RunOnFixture({{Mask(c.call), 1, kForever, {EINTR}}});
+    EXPECT_EQ(run.console, c.report);
+    EXPECT_EQ(run.status, 162);
+    EXPECT_EQ(run.CountOf(c.call), 1);
+  }
+}
+
+TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
+  struct Case {
+    Call call;
+    int nth;              // which of that call's sigactions fails
+    int interrupt_calls;  // sigactions for SIGINT the run makes in all
+  };
+  // A failed look at SIGINT still installs the handler; a failed install
+  // has replaced nothing, so nothing is put back.
+  const Case cases[] = {
+      {Call::kSigPipe, 1, 3},
+      {Call::kSigFileSize, 1, 3},
+      {Call::kSigInterrupt, 1, 3},
+      {Call::kSigInterrupt, 2, 2},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(CallName(c.call)) + " #" + std::to_string(c.nth));
+    const RunResult run = RunOnFixture({{Mask(c.call), c.nth, c.nth, {EINVAL}}});
+    ExpectClean(run);
+    EXPECT_EQ(run.CountOf(Call::kSigInterrupt), c.interrupt_calls);
+  }
+}
+
+// A parent that ignores SIGINT for its child keeps it ignored: the program
+// looks, and leaves it.
+TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
+  ScratchFolder folder;
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGINT, &ignore, &before), 0);
+  const RunResult run = RunOnFixture({});
+  ::sigaction(SIGINT, &before, nullptr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.CountOf(Call::kSigInterrupt), 1);
+  EXPECT_EQ(run.handlers->after, SIG_IGN);
+}
+
+TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
+  struct Case {
+    Fault fault;
+    const char* console;
+  };
+  const Case cases[] = {
+      {{0, true}, "Runtime error 002 at 0000:0010.\r\n"},  // pieces, each short
+      {{EINTR}, "Runtime error 002 at 0000:0010.\r\n"},
+      {{EIO}, ""},
+  };
+  ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault.error);
+    const RunResult run =
+        RunWith({{Mask(Call::kConsole), 1, c.fault.error == EINTR ? 1 : kForever, c.fault}});
+    EXPECT_EQ(run.console, c.console);
+    EXPECT_EQ(run.status, 2);
+  }
+}
+
+// The kernel's own answers for the states the open of the input can meet.
+TEST(FaultCases, FolderStatesOnOpen) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchFolder&)> setup;
+    const char* report;
+    int folder_stats;
+  };
+  const Case cases[] = {
+      {"missing input", [](const ScratchFolder&) {}, "Runtime error 002 at 0000:0010.\r\n", 1},
+      {"current folder removed",
+       [](const ScratchFolder& f) { ASSERT_EQ(::rmdir(f.path().c_str()), 0); },
+       "Runtime error 003 at 0000:0010.\r\n", 1},
+      {"folder as input", [](const ScratchFolder&) { ASSERT_EQ(::mkdir(kInputName, 0755), 0); },
+       "Runtime error 005 at 0000:0010.\r\n", 0},
+      {"folder as output",
+       [](const ScratchFolder&) {
+         WriteFile(kInputName, "7\r\n");
+         ASSERT_EQ(::mkdir(kOutputName, 0755), 0);
+       },
+       "Runtime error 005 at 0000:004E.\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    c.setup(folder);
+    const RunResult run = RunWith({});
+    EXPECT_EQ(run.console, c.report) << Describe(run.events);
+    EXPECT_EQ(run.CountOf(Call::kStatFolder), c.folder_stats);
+    // A folder opened as the input is given back at once, and not read.
+    EXPECT_EQ(run.CountOf(Call::kCloseInput), run.InputsOpened());
+  }
+}
+
+// What the child of the terminal case tells its parent by its status.
+enum TerminalOutcome : int {
+  kAsItShould = 0,
+  kNoSession = 10,     // setsid failed
+  kHadTerminal = 11,   // a controlling terminal before the run
+  kRunFailed = 12,     // the run did not end with 0
+  kTookTerminal = 13,  // the run made the input its controlling terminal
+  kOddLook = 14,       // /dev/tty failed other than with ENXIO
+};
+
+const char* OutcomeName(int status) {
+  switch (status) {
+    case kAsItShould:
+      return "no controlling terminal after the run";
+    case kNoSession:
+      return "setsid failed";
+    case kHadTerminal:
+      return "a controlling terminal before the run";
+    case kRunFailed:
+      return "the run failed";
+    case kTookTerminal:
+      return "the input became the controlling terminal";
+    case kOddLook:
+      return "/dev/tty failed other than with ENXIO";
+    default:
+      return "unknown";
+  }
+}
+
+// /dev/tty is the calling process's controlling terminal; ENXIO says it
+// has none.
+int LookForTerminal(int when_found) {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
+  if (tty >= 0) {
+    ::close(tty);
+    return when_found;
+  }
+  return errno == ENXIO ? kAsItShould : kOddLook;
+}
+
+// In a session of its own, which has no controlling terminal, the run
+// opens the terminal that tavlen.in names.
+int RunInNewSession() {
+  // A run that blocks for ever ends by the alarm, as a failure.
+  ::alarm(20);
+  if (::setsid() < 0) return kNoSession;
+  if (const int before = LookForTerminal(kHadTerminal); before != kAsItShould) return before;
+  if (RunProgram() != 0) return kRunFailed;
+  return LookForTerminal(kTookTerminal);
+}
+
+// A session leader with no controlling terminal (a service, a job started
+// with setsid) whose tavlen.in is a terminal: opening it must not make it
+// the process's controlling terminal, which would let a hang-up or a key
+// typed there end the run.
+TEST(FaultCases, ATerminalAsInputDoesNotBecomeTheControllingTerminal) {
+  ScratchFolder folder;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal to be had: " << std::strerror(errno);
+  const std::unique_ptr<const int, void (*)(const int*)> release(
+      &master, [](const int* fd) { ::close(*fd); });
+  ASSERT_EQ(::grantpt(master), 0) << std::strerror(errno);
+  ASSERT_EQ(::unlockpt(master), 0) << std::strerror(errno);
+  const char* terminal = ::ptsname(master);
+  ASSERT_NE(terminal, nullptr);
+  std::filesystem::create_symlink(terminal, kInputName);
+  // What a user types there: the number, Enter, and Ctrl-D, the end of the
+  // input.
+  constexpr char kTyped[] = "25\r\n\x04";
+  ASSERT_EQ(::write(master, kTyped, sizeof kTyped - 1), static_cast<ssize_t>(sizeof kTyped - 1));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) ::_exit(RunInNewSession());
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kAsItShould) << OutcomeName(WEXITSTATUS(status));
+  EXPECT_EQ(ReadFile(kOutputName), std::to_string(CountFor(25)) + "\r\n");
+}
+
+}  // namespace
+}  // namespace tavlen::fault

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// The run helpers every platform's fault cases share.
+#include "tests/fault/run.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <system_error>
+
+#include <gtest/gtest.h>
+
+#include "solver/solver.h"
+#include "tests/fault/oracle.h"
+#include "tests/scratch.h"
+
+namespace tavlen::fault {
+
+using tests::ReadFile;
+using tests::WriteFile;
+
+std::string InputText() {
+  std::string text;
+  while (text.size() < 100) text += " \t\n\r";
+  text.resize(100);
+  text += "+" + std::string(40, '0') + std::to_string(kN);
+  text += " and the rest of the line";
+  text.resize(300, 'x');
+  return text;
+}
+
+std::string TallyLine() {
+  return std::to_string(CountFor(kN)) + "\r\n";
+}
+
+namespace {
+
+// An mtime long past, so that any write would move it.
+void Backdate(const char* path) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+}
+
+// The oracle's name for a code, or the code itself.
+std::string CodeName(int code) {
+  const NamedCode interrupted = InterruptedCode();
+  if (interrupted.code != 0 && code == interrupted.code) return interrupted.name;
+  const OracleRow* row = RowFor(code);
+  return row != nullptr ? row->name : std::to_string(code);
+}
+
+}  // namespace
+
+const OracleRow* RowFor(int code) {
+  for (const OracleRow& row : OracleRows())
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
+Stamp StampOf(const char* path) {
+  Stamp s;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return s;
+  s.exists = true;
+  s.content = ReadFile(path);
+  s.mtime = std::filesystem::last_write_time(path);
+  return s;
+}
+
+int RunResult::CountOf(Call call) const {
+  int n = 0;
+  for (const Event& e : events) n += e.call == call ? 1 : 0;
+  return n;
+}
+
+int RunResult::InputsOpened() const {
+  int n = 0;
+  for (const Event& e : events) n += e.call == Call::kOpenInput && e.fd >= 0 ? 1 : 0;
+  return n;
+}
+
+RunResult RunWith(std::vector<Rule> rules) {
+  RunResult run;
+  run.input_before = StampOf(kInputName);
+  run.output_before = StampOf(kOutputName);
+  {
+    Injector injector(std::move(rules));
+    run.handlers = SnapshotHandlers(injector);
+    run.status = RunProgram();
+    run.fired = injector.Fired();
+    run.events = injector.events();
+    run.console = injector.console();
+    // Checked for every run.
+    CheckHandlersPutBack(*run.handlers, injector);
+  }
+  run.input_after = StampOf(kInputName);
+  run.output_after = StampOf(kOutputName);
+  return run;
+}
+
+RunResult RunOnFixture(std::vector<Rule> rules) {
+  WriteFile(kInputName, InputText());
+  Backdate(kInputName);
+  WriteFile(kOutputName, kSentinel);
+  Backdate(kOutputName);
+  return RunWith(std::move(rules));
+}
+
+void ExpectClean(const RunResult& run) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(run.output_after.content, TallyLine()) << Describe(run.events);
+}
+
+std::string Describe(const std::vector<Event>& events) {
+  std::ostringstream out;
+  for (const Event& e : events) {
+    out << "  " << CallName(e.call) << " fd " << e.fd;
+    if (e.injected.short_write) out << " SHORT";
+    if (e.injected.error != 0) out << " FAILED " << CodeName(e.injected.error);
+    out << "\n";
+  }
+  return out.str();
+}
+
+std::string ReportFor(ErrorNumber number, Location where) {
+  char line[64];
+  const int length =
+      std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", unsigned{number},
+                    unsigned{where.segment}, unsigned{where.offset});
+  return {line, length > 0 ? static_cast<std::size_t>(length) : 0};
+}
+
+int NumberIn(std::string_view report) {
+  constexpr std::string_view kLead = "Runtime error ";
+  if (!report.starts_with(kLead)) return -1;
+  report.remove_prefix(kLead.size());
+  int number = -1;
+  const auto [end, error] = std::from_chars(report.data(), report.data() + report.size(), number);
+  return error == std::errc{} && end != report.data() ? number : -1;
+}
+
+}  // namespace tavlen::fault
