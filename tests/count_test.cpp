@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct Known {
   std::int32_t tally;
 };
 
+// How gtest names a table row in a parameterised test's listing.
+void PrintTo(const Known& known, std::ostream* out) {
+  *out << "N = " << known.N << ", tally " << known.tally;
+}
+
 TEST(CountFor, SmallNumbersFollowNoSteadyPattern) {
   // N = 10, 11, ..., 25.
   const std::int32_t expected[] = {1, 0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 2};
@@ -35,18 +41,48 @@ TEST(CountFor, NothingBelowTen) {
   EXPECT_EQ(CountFor(std::numeric_limits<std::int32_t>::min() + 4), 0);
 }
 
+const Known kKnown[] = {
+    {50, 5},
+    {100, 18},
+    {1000, 1786},
+    {10000, 178572},
+    {100000, 17857143},
+    {1000000, 1785714286},
+    {1096627, 2147483530},   // the last N whose count fits
+    {1096628, -2147479849},  // the first whose tally wraps
+};
+
 TEST(CountFor, KnownValues) {
-  const Known cases[] = {
-      {50, 5},
-      {100, 18},
-      {1000, 1786},
-      {10000, 178572},
-      {100000, 17857143},
-      {1000000, 1785714286},
-      {1096627, 2147483530},   // the last N whose count fits
-      {1096628, -2147479849},  // the first whose tally wraps
-  };
-  for (const Known& c : cases) EXPECT_EQ(CountFor(c.N), c.tally) << "N = " << c.N;
+  for (const Known& c : kKnown) EXPECT_EQ(CountFor(c.N), c.tally) << "N = " << c.N;
+}
+
+// Where the 32-bit arithmetic wraps, worked out once with CountPerK and
+// held to it again by the slow tests below, so that a quick run and the
+// emulated builds, which leave those out, still see these paths.
+const Known kWrapEdges[] = {
+    // N - 4 wraps round to the top of the range, so hi is near 2^31 / 5 and
+    // the walk covers hundreds of millions of k, with r wrapping for every
+    // k from 0 up. N - 3 wraps too for the lowest three, not for the fourth.
+    {kLeast, 490853405},
+    {kLeast + 1, 498522990},
+    {kLeast + 2, 506192575},
+    {kLeast + 3, 513862159},
+    // The first N clear of it, and a few more: hi is negative, the walk empty.
+    {kLeast + 4, 0},
+    {kLeast + 5, 0},
+    {kLeast + 8, 0},
+    // The tally on either side of 2^31.
+    {1096626, 2147479614},
+    {1096629, -2147475933},
+    // The largest N, whose tally has wrapped many times over.
+    {kMost - 20, 329792132},
+    {kMost - 4, 452505483},
+    {kMost - 1, 475514236},
+    {kMost, 483183821},
+};
+
+TEST(CountFor, WrapEdges) {
+  for (const Known& c : kWrapEdges) EXPECT_EQ(CountFor(c.N), c.tally) << "N = " << c.N;
 }
 
 // Floor division written differently from the header's, so that a slip in
@@ -184,6 +220,21 @@ TEST_P(SlowWalk, AgreesWithCountFor) {
 
 // Around the first N whose tally wraps.
 INSTANTIATE_TEST_SUITE_P(TallyWrap, SlowWalk, testing::Values(1000000, 1096627, 1096628), NameOf);
+
+// The tables the quick tests hold CountFor to, held to the reference.
+class SlowTabled : public testing::TestWithParam<Known> {};
+
+TEST_P(SlowTabled, ReferenceGivesTheTabledCount) {
+  const Known c = GetParam();
+  EXPECT_EQ(CountPerK(c.N), c.tally) << "N = " << c.N;
+}
+
+std::string NameOfKnown(const testing::TestParamInfo<Known>& info) {
+  return NameOf({info.param.N, info.index});
+}
+
+INSTANTIATE_TEST_SUITE_P(KnownValues, SlowTabled, testing::ValuesIn(kKnown), NameOfKnown);
+INSTANTIATE_TEST_SUITE_P(WrapEdges, SlowTabled, testing::ValuesIn(kWrapEdges), NameOfKnown);
 
 }  // namespace
 }  // namespace tavlen

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Runs the built program as a whole process, with the current folder as its
-// own and standard input empty, and collects its standard output and how it
-// ended. One launcher per platform; the end-to-end tests are shared.
+// Runs the program under test as a whole process, with the current folder
+// as its own and standard input empty, and collects its standard output and
+// how it ended. One launcher per platform the program is built for
+// (launcher_<platform>.cpp); the end-to-end tests are shared.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ inline constexpr bool kEmulated = true;
 #else
 inline constexpr bool kEmulated = false;
 #endif
+
+// The program the end-to-end tests run: the one this build made, unless the
+// environment names another (tests/launcher.cpp reads it).
+std::filesystem::path ProgramUnderTest();
 
 struct Exit {
   int status = -1;  // exit status, or -1 when a signal ended the process
@@ -46,8 +51,13 @@ class Running {
   bool StillRunningAfterAPause() { return !EndsWithin(std::chrono::milliseconds(300)); }
 };
 
+// What only some platforms can arrange for the process, in the terms of the
+// launcher that defines it; the shared tests never look inside, and fill it
+// through the requests below.
+struct PlatformSettings;
+
 struct Launch {
-  std::filesystem::path program = TAVLEN_EXE;
+  std::filesystem::path program = ProgramUnderTest();
   std::vector<std::string> arguments;
   // Started with Ctrl-C ignored, as a parent that ignores it starts it: a
   // background job of a script on Linux, SetConsoleCtrlHandler(NULL, TRUE)
@@ -57,12 +67,19 @@ struct Launch {
   // must fail. kClosed is a closed descriptor on Linux and no handle at all
   // on Windows.
   enum class Output { kPipe, kBrokenPipe, kFullDisk, kClosed } output = Output::kPipe;
-  // Linux only: limits for the child, and a current folder that is gone.
-  std::optional<std::uint64_t> file_size_limit;
-  std::optional<std::uint64_t> open_files_limit;
-  bool remove_folder_first = false;
+  // Nothing unless a request below has been made.
+  std::shared_ptr<PlatformSettings> settings;
   std::function<void(Running&)> while_running;
 };
+
+// Requests that only some launchers can carry out: a limit on the size of
+// the files the process writes, on the files it has open at once (standard
+// input, output and error among them), and a current folder that is gone by
+// the time it starts. A case that makes one has an outcome only on the
+// platforms whose launcher can; any other launcher fails the test that asks.
+void LimitFileSize(Launch& launch, std::uint64_t bytes);
+void LimitOpenFiles(Launch& launch, std::uint64_t count);
+void RemoveTheFolderFirst(Launch& launch);
 
 Exit RunTavlen(const Launch& launch = {});
 

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,16 @@
 #include "tests/scratch.h"
 
 namespace tavlen::tests {
+
+// What Linux alone arranges for the process: limits on it, set between
+// fork and exec, and a current folder removed there, so that it starts in
+// a folder that is gone.
+struct PlatformSettings {
+  std::optional<std::uint64_t> file_size_limit;
+  std::optional<std::uint64_t> open_files_limit;
+  bool remove_folder_first = false;
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,9 +73,27 @@ class RunningChild : public Running {
   pid_t pid_;
 };
 
+PlatformSettings& SettingsOf(Launch& launch) {
+  if (!launch.settings) launch.settings = std::make_shared<PlatformSettings>();
+  return *launch.settings;
+}
+
 }  // namespace
 
+void LimitFileSize(Launch& launch, std::uint64_t bytes) {
+  SettingsOf(launch).file_size_limit = bytes;
+}
+
+void LimitOpenFiles(Launch& launch, std::uint64_t count) {
+  SettingsOf(launch).open_files_limit = count;
+}
+
+void RemoveTheFolderFirst(Launch& launch) {
+  SettingsOf(launch).remove_folder_first = true;
+}
+
 Exit RunTavlen(const Launch& launch) {
+  const PlatformSettings settings = launch.settings ? *launch.settings : PlatformSettings{};
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
 #ifdef TAVLEN_EMULATOR
@@ -93,9 +123,9 @@ Exit RunTavlen(const Launch& launch) {
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
     close(null_fd);
-    Limit(RLIMIT_FSIZE, launch.file_size_limit);
-    Limit(RLIMIT_NOFILE, launch.open_files_limit);
-    if (launch.remove_folder_first) rmdir(folder.c_str());
+    Limit(RLIMIT_FSIZE, settings.file_size_limit);
+    Limit(RLIMIT_NOFILE, settings.open_files_limit);
+    if (settings.remove_folder_first) rmdir(folder.c_str());
     // exec keeps an ignored disposition, which is how a shell starts a
     // background job of a script.
     if (launch.ignore_interrupt && signal(SIGINT, SIG_IGN) == SIG_ERR) _exit(126);

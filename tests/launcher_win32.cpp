@@ -62,9 +62,22 @@ HANDLE Inheritable(HANDLE handle) {
 
 }  // namespace
 
+// Windows has no limits of these kinds for one process, and never lets a
+// process's current folder be removed.
+void LimitFileSize(Launch&, std::uint64_t) {
+  ADD_FAILURE() << "Windows cannot limit the size of the files a process writes";
+}
+
+void LimitOpenFiles(Launch&, std::uint64_t) {
+  ADD_FAILURE() << "Windows cannot limit the files a process has open";
+}
+
+void RemoveTheFolderFirst(Launch&) {
+  ADD_FAILURE() << "Windows cannot start a process in a folder that is gone";
+}
+
 Exit RunTavlen(const Launch& launch) {
-  if (launch.file_size_limit || launch.open_files_limit || launch.remove_folder_first)
-    ADD_FAILURE() << "the launch asks for what only Linux can do";
+  if (launch.settings) ADD_FAILURE() << "the launch asks for what Windows cannot do";
   HaveAConsole();
 
   HANDLE reader = nullptr;

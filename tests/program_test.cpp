@@ -1,33 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The built program, run as a whole process in scratch folders. The cases
-// are one table for every platform, each case with what it gives on each;
-// a case that cannot be made on a platform says so there. How a process is
-// started is the platform launcher's business (tests/launcher.h).
+// The program under test, run as a whole process in scratch folders. The
+// cases hold for every platform, and where a platform differs the case
+// says what it gives there, in its column of one table. The column is that
+// of the platform the program is built for, not of the system this test
+// runs on. How a process is started is the platform launcher's business
+// (tests/launcher.h); what only one platform has, its own file tests
+// (program_<platform>_test.cpp).
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <elf.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include "tests/launcher.h"
+#include "tests/program_test.h"
 #include "tests/scratch.h"
 
 namespace tavlen::tests {
@@ -35,24 +28,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(_WIN32)
-constexpr bool kOnWindows = true;
-#else
-constexpr bool kOnWindows = false;
-#endif
+// One column of the case table per platform, in this order.
+enum class Platform : std::size_t { kPosix, kWin32, kCount };
+constexpr std::string_view kPlatformNames[] = {"posix", "win32"};
+static_assert(std::size(kPlatformNames) == static_cast<std::size_t>(Platform::kCount));
 
-std::string Report(int error, const char* location) {
-  char text[64];
-  const int length =
-      std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", error, location);
-  return {text, length > 0 ? static_cast<std::size_t>(length) : 0};
+constexpr Platform PlatformNamed(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kPlatformNames); ++i)
+    if (kPlatformNames[i] == name) return static_cast<Platform>(i);
+  return Platform::kCount;
 }
 
-constexpr char kSentinel[] = "left from an earlier run\n";
-
-void Input(const std::string& bytes) {
-  WriteFile("tavlen.in", bytes);
-}
+// TAVLEN_PLATFORM comes from the build: the platform the program is built
+// for, as CMake names it.
+constexpr Platform kTarget = PlatformNamed(TAVLEN_PLATFORM);
+static_assert(kTarget != Platform::kCount, "the case table has no column for this platform");
 
 TEST(Program, WritesTheTallyAndNothingElse) {
   struct Case {
@@ -92,19 +82,45 @@ TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
   EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
 }
 
-// What a failure gives: the number and the check that found it.
-struct Outcome {
-  int error;
-  const char* location;
+// What one case gives on one platform: a tally in tavlen.out with status 0
+// and nothing on standard output, or a failure's number and the check that
+// found it; or nothing, where the case cannot be made. There is no default,
+// so every row has to say it for every column: a new platform's column
+// cannot be left out by accident.
+class Outcome {
+ public:
+  // Status 0 and the tally, or a failure's number and location; a null
+  // text is a case that is not made.
+  constexpr Outcome(int error, const char* text) : error_(error), text_(text) {}
+
+  bool made() const { return text_ != nullptr; }
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }
+  const char* tally() const { return text_; }
+  const char* location() const { return text_; }
+
+ private:
+  int error_;
+  const char* text_;
 };
 
-struct FailureCase {
+constexpr Outcome Gives(const char* tally) {
+  return {0, tally};
+}
+constexpr Outcome Fails(int error, const char* location) {
+  return {error, location};
+}
+constexpr Outcome kNotMade{0, nullptr};
+
+struct Row {
   const char* what;
   std::function<void(Launch&)> arrange;  // runs inside the scratch folder
-  // On Linux and on Windows; nothing where the case cannot be made.
-  std::optional<Outcome> linux_outcome;
-  std::optional<Outcome> windows_outcome;
-  bool output_untouched;  // a sentinel tavlen.out must survive unchanged
+  // By platform, in the order of Platform.
+  std::array<Outcome, static_cast<std::size_t>(Platform::kCount)> outcomes;
+  bool output_untouched;  // a sentinel tavlen.out must survive a failure unchanged
+  // Cannot be made under an emulator: the case needs the kernel to execute
+  // the program's own file.
+  bool native_only = false;
 };
 
 // The output replaced by a link, for the failures that only its target
@@ -114,115 +130,150 @@ void OutputLinkedTo(const fs::path& target) {
   MakeSymlink(target, "tavlen.out");
 }
 
-const std::vector<FailureCase>& FailureCases() {
-  static const std::vector<FailureCase> cases = {
-    {"missing input", [](Launch&) {}, Outcome{2, "0000:0010"}, Outcome{2, "0000:0010"}, true},
-    // Windows never lets a process's current folder be removed.
-    {"current folder removed",
-     [](Launch& l) {
-       fs::remove("tavlen.out");
-       l.remove_folder_first = true;
-     },
-     Outcome{3, "0000:0010"}, std::nullopt, false},
-    // Wine reports a path through a plain file by way of a link as 267,
-    // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux.
-    {"input path through a plain file",
-     [](Launch&) {
-       WriteFile("plain", "1");
-       MakeSymlink("plain/x", "tavlen.in");
-     },
-     Outcome{3, "0000:0010"}, Outcome{3, "0000:0010"}, true},
-    {"input link loop", [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
-     Outcome{3, "0000:0010"}, Outcome{3, "0000:0010"}, true},
-    {"folder as input", [](Launch&) { fs::create_directory("tavlen.in"); }, Outcome{5, "0000:0010"},
-     Outcome{5, "0000:0010"}, true},
-#if !defined(_WIN32)
-    {"socket as input",
-     [](Launch&) {
-       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-       sockaddr_un address{};
-       address.sun_family = AF_UNIX;
-       std::strcpy(address.sun_path, "tavlen.in");
-       ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-       close(fd);
-     },
-     Outcome{152, "0000:0010"}, std::nullopt, true},
-#endif
-    // Linux fails the read with EIO; Wine with 21, the drive not ready.
-    {"unreadable input", [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
-     Outcome{161, "0000:0024"}, Outcome{152, "0000:0024"}, true},
-    {"not a number", [](Launch&) { Input("12abc\r\n"); }, Outcome{106, "0000:0024"},
-     Outcome{106, "0000:0024"}, true},
-    {"number out of range", [](Launch&) { Input("2147483648"); }, Outcome{106, "0000:0024"},
-     Outcome{106, "0000:0024"}, true},
-    {"folder as output",
-     [](Launch&) {
-       Input("25");
-       fs::remove("tavlen.out");
-       fs::create_directory("tavlen.out");
-     },
-     Outcome{5, "0000:004E"}, Outcome{5, "0000:004E"}, false},
-    // Through a link to nowhere Wine gives 2, the file not found.
-    {"output folder missing",
-     [](Launch&) {
-       Input("25");
-       OutputLinkedTo("nodir/tavlen.out");
-     },
-     Outcome{3, "0000:004E"}, Outcome{2, "0000:004E"}, false},
-    // Linux says ETXTBSY; Windows keeps a running program's file from
-    // being written with its sharing violation.
-    {"output is a running program",
-     [](Launch& l) {
-       Input("25");
-       const fs::path running = kOnWindows ? "running.exe" : "running";
-       fs::copy_file(TAVLEN_EXE, running);
-       OutputLinkedTo(running);
-       l.program = fs::current_path() / running;
-     },
-     Outcome{5, "0000:004E"}, Outcome{32, "0000:004E"}, false},
-    // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
-    {"disk full",
-     [](Launch&) {
-       Input("25");
-       OutputLinkedTo("/dev/full");
-     },
-     Outcome{101, "0000:0073"}, Outcome{101, "0000:0073"}, false},
-    {"file size limit of nothing",
-     [](Launch& l) {
-       Input("25");
-       l.file_size_limit = 0;
-     },
-     Outcome{101, "0000:0073"}, std::nullopt, false},
-    {"file size limit cuts the write short",
-     [](Launch& l) {
-       Input("25");
-       l.file_size_limit = 1;
-     },
-     Outcome{101, "0000:0073"}, std::nullopt, false},
+// Past 2 GiB, so that a 32-bit program opens it only with 64-bit file
+// offsets (EOVERFLOW otherwise); the number and its line end come first,
+// and the rest is a hole that takes no room on the disk.
+constexpr std::uintmax_t kPast2GiB = (std::uintmax_t{1} << 31) + 4096;
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      // Columns: posix, win32.
+      {"missing input", [](Launch&) {}, {Fails(2, "0000:0010"), Fails(2, "0000:0010")}, true},
+      // Windows never lets a process's current folder be removed.
+      {"current folder removed",
+       [](Launch& l) {
+         fs::remove("tavlen.out");
+         RemoveTheFolderFirst(l);
+       },
+       {Fails(3, "0000:0010"), kNotMade},
+       false},
+      // Wine reports a path through a plain file by way of a link as 267,
+      // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux.
+      {"input path through a plain file",
+       [](Launch&) {
+         WriteFile("plain", "1");
+         MakeSymlink("plain/x", "tavlen.in");
+       },
+       {Fails(3, "0000:0010"), Fails(3, "0000:0010")},
+       true},
+      {"input link loop",
+       [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
+       {Fails(3, "0000:0010"), Fails(3, "0000:0010")},
+       true},
+      {"folder as input",
+       [](Launch&) { fs::create_directory("tavlen.in"); },
+       {Fails(5, "0000:0010"), Fails(5, "0000:0010")},
+       true},
+      // Not made for Windows: a socket in the file system is made with
+      // POSIX calls, which a Windows test program has not.
+      {"socket as input",
+       [](Launch&) { MakeSocket("tavlen.in"); },
+       {Fails(152, "0000:0010"), kNotMade},
+       true},
+      // Linux fails the read with EIO; Wine with 21, the drive not ready.
+      {"unreadable input",
+       [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
+       {Fails(161, "0000:0024"), Fails(152, "0000:0024")},
+       true},
+      {"not a number",
+       [](Launch&) { Input("12abc\r\n"); },
+       {Fails(106, "0000:0024"), Fails(106, "0000:0024")},
+       true},
+      {"number out of range",
+       [](Launch&) { Input("2147483648"); },
+       {Fails(106, "0000:0024"), Fails(106, "0000:0024")},
+       true},
+      {"input past 2 GiB",
+       [](Launch&) {
+         Input("25\r\n");
+         fs::resize_file("tavlen.in", kPast2GiB);
+         ASSERT_EQ(fs::file_size("tavlen.in"), kPast2GiB);
+       },
+       {Gives("2\r\n"), Gives("2\r\n")},
+       false},
+      {"folder as output",
+       [](Launch&) {
+         Input("25");
+         fs::remove("tavlen.out");
+         fs::create_directory("tavlen.out");
+       },
+       {Fails(5, "0000:004E"), Fails(5, "0000:004E")},
+       false},
+      // Through a link to nowhere Wine gives 2, the file not found.
+      {"output folder missing",
+       [](Launch&) {
+         Input("25");
+         OutputLinkedTo("nodir/tavlen.out");
+       },
+       {Fails(3, "0000:004E"), Fails(2, "0000:004E")},
+       false},
+      // Linux says ETXTBSY; Windows keeps a running program's file from
+      // being written with its sharing violation.
+      {"output is a running program",
+       [](Launch& l) {
+         Input("25");
+         fs::path running = "running";
+         running += l.program.extension();
+         fs::copy_file(l.program, running);
+         OutputLinkedTo(running);
+         l.program = fs::current_path() / running;
+       },
+       {Fails(5, "0000:004E"), Fails(32, "0000:004E")},
+       false,
+       true},
+      // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
+      {"disk full",
+       [](Launch&) {
+         Input("25");
+         OutputLinkedTo("/dev/full");
+       },
+       {Fails(101, "0000:0073"), Fails(101, "0000:0073")},
+       false},
+      {"file size limit of nothing",
+       [](Launch& l) {
+         Input("25");
+         LimitFileSize(l, 0);
+       },
+       {Fails(101, "0000:0073"), kNotMade},
+       false},
+      {"file size limit cuts the write short",
+       [](Launch& l) {
+         Input("25");
+         LimitFileSize(l, 1);
+       },
+       {Fails(101, "0000:0073"), kNotMade},
+       false},
   };
-  return cases;
+  return rows;
 }
 
-TEST(Program, StopsAtTheFirstFailedCheckWithOneReport) {
-  for (const FailureCase& c : FailureCases()) {
-    const std::optional<Outcome>& outcome = kOnWindows ? c.windows_outcome : c.linux_outcome;
-    if (!outcome) continue;
+TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
+  for (const Row& c : Rows()) {
+    const Outcome& outcome = c.outcomes[static_cast<std::size_t>(kTarget)];
+    if (!outcome.made()) continue;
     // Under an emulator the kernel never executes the program's own file,
     // so nothing keeps it from being written (no ETXTBSY).
-    if (kEmulated && std::string_view(c.what) == "output is a running program") {
+    if (kEmulated && c.native_only) {
       std::printf("not under an emulator: %s\n", c.what);
       continue;
     }
+    SCOPED_TRACE(c.what);
     ScratchFolder scratch;
     WriteFile("tavlen.out", kSentinel);
     Launch launch;
     c.arrange(launch);
     const Exit exit = RunTavlen(launch);
-    EXPECT_EQ(exit.signal, 0) << c.what;
-    EXPECT_EQ(exit.status, outcome->error) << c.what;
-    EXPECT_EQ(exit.output, Report(outcome->error, outcome->location)) << c.what;
-    if (c.output_untouched) {
-      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel) << c.what;
+    EXPECT_EQ(exit.signal, 0);
+    if (outcome.failed()) {
+      EXPECT_EQ(exit.status, outcome.error());
+      EXPECT_EQ(exit.output, Report(outcome.error(), outcome.location()));
+      if (c.output_untouched) {
+        EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+      }
+    } else {
+      EXPECT_EQ(exit.status, 0);
+      EXPECT_EQ(exit.output, "");
+      EXPECT_EQ(ReadFile("tavlen.out"), outcome.tally());
     }
   }
 }
@@ -332,116 +383,6 @@ TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
     EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
   }
 }
-
-#if !defined(_WIN32)
-
-TEST(Program, NewOutputGetsMode0666LessTheUmask) {
-  struct Case {
-    mode_t umask;
-    mode_t mode;
-  };
-  const Case cases[] = {{0, 0666}, {022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
-  for (const Case& c : cases) {
-    ScratchFolder scratch;
-    WriteFile("tavlen.in", "25");
-    const mode_t previous = umask(c.umask);
-    const Exit exit = RunTavlen();
-    umask(previous);
-    ASSERT_EQ(exit.status, 0);
-    struct stat st {};
-    ASSERT_EQ(stat("tavlen.out", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, c.mode) << "umask " << std::oct << c.umask;
-  }
-}
-
-// A dynamically linked program needs descriptors before main to load its
-// libraries, so only a static one can be run out of them. It is static when
-// none of its program headers names an interpreter (PT_INTERP); the headers
-// are read in the file's own class (32 or 64 bits) and byte order, which are
-// the target's, not necessarily this test's host.
-bool IsStatic(const fs::path& program) {
-  const std::string image = ReadFile(program);
-  if (image.size() < EI_NIDENT || image.compare(0, SELFMAG, ELFMAG) != 0) return false;
-  const unsigned char elf_class = static_cast<unsigned char>(image[EI_CLASS]);
-  const unsigned char data = static_cast<unsigned char>(image[EI_DATA]);
-  if ((elf_class != ELFCLASS32 && elf_class != ELFCLASS64) ||
-      (data != ELFDATA2LSB && data != ELFDATA2MSB))
-    return false;
-  const bool wide = elf_class == ELFCLASS64;
-  // The unsigned field of `size` bytes at `at`, or nothing past the end.
-  const auto field = [&](std::uint64_t at, std::size_t size) -> std::optional<std::uint64_t> {
-    if (at > image.size() || size > image.size() - at) return std::nullopt;
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      const std::size_t byte = data == ELFDATA2MSB ? i : size - 1 - i;
-      value = value << 8 | static_cast<unsigned char>(image[static_cast<std::size_t>(at) + byte]);
-    }
-    return value;
-  };
-  // e_phoff, e_phentsize and e_phnum where this class keeps them.
-  const auto table = wide ? field(offsetof(Elf64_Ehdr, e_phoff), sizeof(Elf64_Ehdr::e_phoff))
-                          : field(offsetof(Elf32_Ehdr, e_phoff), sizeof(Elf32_Ehdr::e_phoff));
-  const auto entry_size =
-      field(wide ? offsetof(Elf64_Ehdr, e_phentsize) : offsetof(Elf32_Ehdr, e_phentsize),
-            sizeof(Elf64_Ehdr::e_phentsize));
-  const auto count = field(wide ? offsetof(Elf64_Ehdr, e_phnum) : offsetof(Elf32_Ehdr, e_phnum),
-                           sizeof(Elf64_Ehdr::e_phnum));
-  if (!table || !entry_size || !count || *table > image.size()) return false;
-  for (std::uint64_t i = 0; i < *count; ++i) {
-    // p_type leads a program header in both classes.
-    const auto type = field(*table + i * *entry_size, sizeof(Elf64_Phdr::p_type));
-    if (!type || *type == PT_INTERP) return false;
-  }
-  return true;
-}
-
-TEST(Program, OutOfDescriptorsIsError4) {
-  if (!IsStatic(TAVLEN_EXE)) GTEST_SKIP() << "tavlen is linked dynamically";
-  if (kEmulated) GTEST_SKIP() << "the emulator needs a descriptor of its own to load tavlen";
-  ScratchFolder scratch;
-  Input("25");
-  Launch launch;
-  launch.open_files_limit = 3;  // standard input, output and error only
-  const Exit exit = RunTavlen(launch);
-  EXPECT_EQ(exit.status, 4);
-  EXPECT_EQ(exit.output, Report(4, "0000:0010"));
-}
-
-#else  // Windows
-
-// Others may read and write tavlen.in and read tavlen.out meanwhile; a
-// second writer of tavlen.out is refused with Windows' own number.
-TEST(Program, SharesBothFilesForReading) {
-  struct Case {
-    const char* what;
-    const char* held;
-    DWORD access;
-    int status;
-    const char* output;
-  };
-  const Case cases[] = {
-      {"input held open for writing", "tavlen.in", GENERIC_WRITE, 0, ""},
-      {"output held open for reading", "tavlen.out", GENERIC_READ, 0, ""},
-      {"output held open for writing", "tavlen.out", GENERIC_WRITE, 32,
-       "Runtime error 032 at 0000:004E.\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchFolder scratch;
-    Input("25");
-    WriteFile("tavlen.out", kSentinel);
-    const HANDLE held = CreateFileA(c.held, c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const Exit exit = RunTavlen();
-    CloseHandle(held);
-    EXPECT_EQ(exit.status, c.status);
-    EXPECT_EQ(exit.output, c.output);
-    EXPECT_EQ(ReadFile("tavlen.out"), c.status == 0 ? "2\r\n" : kSentinel);
-  }
-}
-
-#endif
 
 }  // namespace
 }  // namespace tavlen::tests

@@ -15,9 +15,13 @@
 
 #include <windows.h>
 #else
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
 
 namespace tavlen::tests {
@@ -144,6 +148,25 @@ void MakeFifo(const std::filesystem::path& name) {
 #else
   if (mkfifo(name.c_str(), 0600) != 0)
     throw std::system_error(errno, std::generic_category(), "mkfifo " + name.string());
+#endif
+}
+
+void MakeSocket(const std::filesystem::path& name) {
+#if defined(_WIN32)
+  throw std::runtime_error("no socket in the file system here: " + name.string());
+#else
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = name.string();
+  if (path.size() >= sizeof address.sun_path)
+    throw std::runtime_error("too long for a socket's name: " + path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd == -1) throw std::system_error(errno, std::generic_category(), "socket");
+  const int bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int error = errno;
+  close(fd);
+  if (bound != 0) throw std::system_error(error, std::generic_category(), "bind " + path);
 #endif
 }
 

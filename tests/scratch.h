@@ -33,6 +33,10 @@ void MakeSymlink(const std::filesystem::path& target, const std::filesystem::pat
 // Makes a FIFO; under Wine the host's mkfifo does, as for links.
 void MakeFifo(const std::filesystem::path& name);
 
+// Makes a socket bound to the name, which stays in the folder after the
+// socket is closed. Only a POSIX host has them; elsewhere it throws.
+void MakeSocket(const std::filesystem::path& name);
+
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& file);
 
