@@ -4,7 +4,8 @@
 # dpkg-buildpackage, on a copy of the source tree (its files known to git, or
 # outside a checkout everything but the build folders), builds the binary
 # packages from debian/ with the nocheck profile. The DEB holds exactly the
-# program, its page, and the copyright and changelog of debian/; it is
+# program, its page, the bundled example, and the copyright and changelog of
+# debian/; it is
 # for the host's architecture, depends on the C library it loads, and its
 # -dbgsym package holds the debugging information of that very program;
 # lintian finds no error or warning; dpkg installs it into a scratch root
@@ -64,6 +65,8 @@ drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/tavlen/
 -rw-r--r-- root/root ./usr/share/doc/tavlen/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/tavlen/copyright
+drwxr-xr-x root/root ./usr/share/doc/tavlen/examples/
+-rw-r--r-- root/root ./usr/share/doc/tavlen/examples/tavlen.in
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/tavlen.1.gz
