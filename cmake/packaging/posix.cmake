@@ -82,6 +82,7 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 # SOURCE_DATE_EPOCH or else the changelog's date.
 find_program(TAVLEN_TAR NAMES gtar tar)
 mark_as_advanced(TAVLEN_TAR)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingGenerator.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackagingFinish.cmake)
 set(CPACK_TAVLEN_EPOCH ${TAVLEN_RELEASE_EPOCH})
 set(CPACK_TAVLEN_TAR "${TAVLEN_TAR}")

@@ -4,7 +4,7 @@
 # cpack makes the tarball alone, with exactly the program, its page,
 # copyright and changelog, every entry root's, with the modes of an install
 # and dated SOURCE_DATE_EPOCH, or without it the date of debian/changelog's
-# newest entry; the program unpacked from it runs.
+# newest entry; the program unpacked from it runs; cpack -G DEB refuses.
 set -eu
 . "$(dirname "$0")/lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5
@@ -49,3 +49,10 @@ tar -xzf "$tgz" -C "$work"
 gzip -dc "$work/$top/share/doc/tavlen/changelog.gz" | cmp -s - "$source/debian/changelog" ||
   fail "the tarball's changelog is not debian/changelog"
 expect_run "$work/$top/bin/tavlen" "$work/run-25" '  25\r\n' '2\r\n' '' 0
+
+# The Debian package is dpkg-buildpackage's: cpack refuses to make one,
+# which would carry the host's architecture whatever the build's target.
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" >"$work/cpack-deb.log" 2>&1 &&
+  fail "cpack -G DEB made a package"
+grep -q 'dpkg-buildpackage' "$work/cpack-deb.log" || { cat "$work/cpack-deb.log"; fail "cpack -G DEB failed otherwise"; }
+[ -z "$(find "$work/deb" -name '*.deb' 2>/dev/null)" ] || fail "cpack -G DEB left a .deb"
