@@ -40,8 +40,8 @@ arch=$(dpkg --print-architecture)
 deb=$work/tavlen_${version}_$arch.deb
 dbgsym=$work/tavlen-dbgsym_${version}_$arch.deb
 changes=$work/tavlen_${version}_$arch.changes
-(cd "$work" && ls -1 | grep -vx tavlen) >"$work/made"
-sort >"$work/made.expected" <<MADE
+(cd "$work" && find . -mindepth 1 -maxdepth 1 ! -name tavlen | sed 's|^\./||' | LC_ALL=C sort) >"$work/made"
+LC_ALL=C sort >"$work/made.expected" <<MADE
 build.log
 builddeps.log
 made
