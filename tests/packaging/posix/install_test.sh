@@ -1,20 +1,29 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# install_test.sh CMAKE BUILD_DIR WORK_DIR VERSION
-# cmake --install with DESTDIR and --prefix puts exactly the program, its
-# compressed page, copyright and changelog under them (the lintian override
-# is for the DEB alone); the page renders with the version; the installed
-# program gives what the page's examples say it gives.
+# install_test.sh CMAKE GENERATOR CXX SOURCE_DIR WORK_DIR VERSION
+# The quick start's build (the release configuration, only the target
+# run-example built), installed with cmake --install, DESTDIR and --prefix,
+# puts exactly the program, its compressed page, copyright and changelog
+# under them; the page renders with the version and the changelog's date;
+# the installed program gives what the page's examples say it gives.
 set -eu
 . "$(dirname "$0")/lib.sh"
-cmake=$1 build=$2 work=$3 version=$4
+cmake=$1 generator=$2 cxx=$3 source=$4 work=$5 version=$6
 prefix=/opt/tavlen
 root=$work/root
+build=$work/build
 
+if ! command -v man >/dev/null 2>&1; then
+  need mandoc mandoc
+fi
 rm -rf "$work"
 mkdir -p "$work"
-DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  { cat "$work/install.log"; fail "cmake --install failed"; }
+{
+  "$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_BUILD_TYPE=Release &&
+    "$cmake" --build "$build" --target run-example &&
+    DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix"
+} >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "configure, build or install failed"; }
 
 (cd "$root" && find . | sort) >"$work/tree"
 cat >"$work/tree.expected" <<TREE
@@ -35,30 +44,35 @@ TREE
 diff -u "$work/tree.expected" "$work/tree" || fail "installed tree differs"
 bin=$root$prefix/bin/tavlen
 page=$root$prefix/share/man/man1/tavlen.1.gz
+doc=$root$prefix/share/doc/tavlen
 [ "$(stat -c %a "$bin")" = 755 ] || fail "bin/tavlen has mode $(stat -c %a "$bin")"
-for file in "$page" "$root$prefix/share/doc/tavlen/changelog.gz" "$root$prefix/share/doc/tavlen/copyright"; do
+for file in "$page" "$doc/changelog.gz" "$doc/copyright"; do
   [ "$(stat -c %a "$file")" = 644 ] || fail "${file#"$root"} has mode $(stat -c %a "$file")"
 done
 # gzip -9n: no name and no time stamp in the header, so the bytes follow
 # from the content.
-for file in "$page" "$root$prefix/share/doc/tavlen/changelog.gz"; do
+for file in "$page" "$doc/changelog.gz"; do
   [ "$(od -An -tu1 -j4 -N4 "$file" | tr -d ' ')" = 0000 ] || fail "${file#"$root"} has a time stamp"
   [ "$(od -An -tu1 -j3 -N1 "$file" | tr -d ' ')" = 0 ] || fail "${file#"$root"} has a file name"
 done
+gzip -dc "$doc/changelog.gz" | cmp -s - "$source/debian/changelog" ||
+  fail "changelog.gz is not debian/changelog"
+cmp -s "$doc/copyright" "$source/debian/copyright" || fail "copyright is not debian/copyright"
 
 # The C locale keeps minus signs and quotes in ASCII for the greps below.
 if command -v man >/dev/null 2>&1; then
   LC_ALL=C MANWIDTH=80 man -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
     { cat "$work/page.err"; fail "man -l failed"; }
-elif command -v mandoc >/dev/null 2>&1; then
+else
   mandoc -T ascii -O width=80 "$page" >"$work/page.txt" 2>"$work/page.err" ||
     { cat "$work/page.err"; fail "mandoc -T ascii failed"; }
-else
-  fail "neither man nor mandoc is installed to render the page"
 fi
 [ ! -s "$work/page.err" ] || { cat "$work/page.err"; fail "rendering the page printed messages"; }
-grep -q "^tavlen $version  .*  tavlen $version\$" "$work/page.txt" ||
-  fail "the rendered page's footer does not carry tavlen $version"
+# The day as the changelog writes it, whatever its time zone.
+day=$(changelog_date "$source/debian/changelog" | sed 's/^[A-Z][a-z]*, *\([0-9]*\) \([A-Z][a-z]*\) \([0-9]*\) .*/\1 \2 \3/')
+day=$(LC_ALL=C date -d "$day" '+%B %-d, %Y') || fail "the changelog's date '$day' does not parse"
+grep -q "^tavlen $version  *$day  *tavlen $version\$" "$work/page.txt" ||
+  fail "the rendered page's footer does not carry tavlen $version and $day: $(tail -n 1 "$work/page.txt")"
 
 # The examples from the page, byte for byte.
 expect_run "$bin" "$work/run-25" '  25\r\n' '2\r\n' '' 0

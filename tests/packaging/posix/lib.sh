@@ -32,3 +32,17 @@ expect_run() {
       fail "input '$3': tavlen.out held '$(od -An -c "$2/tavlen.out")', expected '$4'"
   fi
 }
+
+# need TOOL PACKAGE: without TOOL the test is skipped (exit 77) with a
+# message, except in CI (CI=true), which installs every tool the tests use.
+need() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  [ "${CI:-}" != true ] || fail "$1 (Debian package $2) is not installed"
+  echo "SKIP: $1 (Debian package $2) is not installed"
+  exit 77
+}
+
+# changelog_date CHANGELOG: the date of the newest entry, as written there.
+changelog_date() {
+  sed -n 's/^ -- .*>  //p' "$1" | head -n 1
+}

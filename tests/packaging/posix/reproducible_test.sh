@@ -1,12 +1,12 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # reproducible_test.sh CMAKE CPACK GENERATOR CXX SOURCE_DIR WORK_DIR VERSION
-# Two builds of one source tree give byte-identical tavlen, DEB and tarball
+# Two builds of one source tree give byte-identical tavlen and tarball
 # although everything about them that must not matter differs: the path of
 # the tree and where the build folder lies (inside the tree or beside it),
 # the file system (the second build is on the tmpfs /dev/shm where there
 # is one), the user (the second is nobody when this runs as root) and the
-# umask (022 and 077). Neither has SOURCE_DATE_EPOCH or a git history, so
+# umask (022 and 077). Neither has SOURCE_DATE_EPOCH or a git history, and
 # both date every entry with the changelog's date, which is checked too.
 #
 # reproducible_test.sh --build SOURCE_TAR TREE BUILD_DIR UMASK CMAKE CPACK GENERATOR CXX
@@ -27,7 +27,6 @@ if [ "$1" = --build ]; then
 fi
 
 cmake=$1 cpack=$2 generator=$3 cxx=$4 source=$5 work=$6 version=$7
-command -v dpkg-parsechangelog >/dev/null 2>&1 || fail "dpkg-parsechangelog (dpkg-dev) is not installed"
 unset SOURCE_DATE_EPOCH
 rm -rf "$work"
 mkdir -p "$work"
@@ -83,29 +82,21 @@ wait "$first" || first_rc=$?
 [ "$first_rc" -eq 0 ] || { cat "$work/first.log"; fail "the first build failed"; }
 [ "$second_rc" -eq 0 ] || { cat "$work/second.log"; fail "the second build failed"; }
 
-arch=$(dpkg --print-architecture)
+tgz=out/tavlen-$version-Linux.tar.gz
 differ=
-for file in tavlen "out/tavlen_${version}_$arch.deb" "out/tavlen-$version-Linux.tar.gz"; do
+for file in tavlen "$tgz"; do
   if ! cmp "$first_build/$file" "$second_build/$file"; then
     differ="$differ $file"
   fi
 done
 if [ -n "$differ" ]; then
-  tgz=out/tavlen-$version-Linux.tar.gz
   tar -tvzf "$first_build/$tgz" --full-time >"$work/first.list"
   tar -tvzf "$second_build/$tgz" --full-time >"$work/second.list"
   diff -u "$work/first.list" "$work/second.list" || true
-  dpkg-deb -I "$first_build/out/tavlen_${version}_$arch.deb" >"$work/first.control"
-  dpkg-deb -I "$second_build/out/tavlen_${version}_$arch.deb" >"$work/second.control"
-  diff -u "$work/first.control" "$work/second.control" || true
   fail "the two builds differ in:$differ"
 fi
 
-stamp=$(TZ=UTC0 date -d "@$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)" \
-  '+%Y-%m-%d %H:%M:%S')
-dpkg-deb --fsys-tarfile "$first_build/out/tavlen_${version}_$arch.deb" |
-  TZ=UTC0 tar -tv --full-time | grep -v " $stamp " &&
-  fail "without git the DEB's entries are not dated $stamp, the changelog's date"
-TZ=UTC0 tar -tvzf "$first_build/out/tavlen-$version-Linux.tar.gz" --full-time | grep -v " $stamp " &&
-  fail "without git the tarball's entries are not dated $stamp, the changelog's date"
+stamp=$(TZ=UTC0 date -d "$(changelog_date "$source/debian/changelog")" '+%Y-%m-%d %H:%M:%S')
+TZ=UTC0 tar -tvzf "$first_build/$tgz" --full-time | grep -v " $stamp " &&
+  fail "the tarball's entries are not dated $stamp, the changelog's date"
 exit 0
