@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # How the program is linked, the hardening every target is compiled and
 # linked with, and the path maps that keep the build folder's name out of
-# the objects. Included from the top-level CMakeLists.txt before the first
-# target; tavlen_link_mode() is called once the tavlen target exists.
+# the objects. Included from the hosted platforms' platform.cmake before the
+# first target; tavlen_link_mode() is called once the tavlen target exists.
 #
 # TAVLEN_LINK chooses the link of the program:
 #   static-pie  one self-contained file loaded at a random address; it starts

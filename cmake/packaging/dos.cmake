@@ -3,8 +3,6 @@
 # as plain text with CR LF line ends, so that DOS's own TYPE and EDIT show
 # them. Included from the top-level CMakeLists.txt for the dos platform,
 # once the tavlen target exists.
-set(TAVLEN_MAN_PAGE ${PROJECT_BINARY_DIR}/man/tavlen.1)
-configure_file(${PROJECT_SOURCE_DIR}/man/tavlen.1.in ${TAVLEN_MAN_PAGE} @ONLY)
 
 set(tavlen_dos_text ${PROJECT_BINARY_DIR}/dos-text)
 set(tavlen_dos_readme ${tavlen_dos_text}/README.TXT)

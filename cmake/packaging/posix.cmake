@@ -6,19 +6,11 @@
 # changelog themselves. Included from the top-level CMakeLists.txt once the
 # tavlen target exists.
 include(GNUInstallDirs)
-include(${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake)
 
 option(TAVLEN_INSTALL_DOCS "Install the copyright and the changelog in share/doc/tavlen" ON)
 
-set(TAVLEN_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
 set(TAVLEN_COPYRIGHT ${PROJECT_SOURCE_DIR}/debian/copyright)
 tavlen_changelog_date(${TAVLEN_CHANGELOG} TAVLEN_RELEASE_EPOCH TAVLEN_RELEASE_DAY)
-
-# The page carries the project version and the changelog's date, so it is
-# generated into the build tree and the copy in the source tree is never
-# the one installed.
-set(TAVLEN_MAN_PAGE ${PROJECT_BINARY_DIR}/man/tavlen.1)
-tavlen_configure_page(${TAVLEN_CHANGELOG} ${TAVLEN_MAN_PAGE})
 
 # Debian ships manual pages and changelogs compressed by gzip -9n: the most
 # compression, and neither the file name nor a time stamp in the header, so

@@ -4,11 +4,6 @@
 # the top-level CMakeLists.txt for the win32 platform, once the tavlen target
 # exists.
 
-# The page carries the project version, so it is generated into the build tree
-# and the copy in the source tree is never the one shipped.
-set(TAVLEN_MAN_PAGE ${PROJECT_BINARY_DIR}/man/tavlen.1)
-configure_file(${PROJECT_SOURCE_DIR}/man/tavlen.1.in ${TAVLEN_MAN_PAGE} @ONLY)
-
 install(TARGETS tavlen RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 

@@ -10,11 +10,8 @@ if(TAVLEN_BUILD_TESTS OR TAVLEN_BUILD_BENCH OR TAVLEN_BUILD_FUZZ)
                       "(the test preset), which builds tests/dos/.")
 endif()
 
-# Nothing of the hosted build's own applies: its hardening and link modes
-# check programs against the C library, and the reference counts are for
-# the tests.
-set(TAVLEN_PLATFORM_FREESTANDING ON)
-
+# Nothing of the hosted builds' hardening and link modes applies: they
+# check programs against the C library, which this build has none of.
 set(TAVLEN_PLATFORM_SOURCES platform/dos/platform.cpp platform/dos/real.cpp
                             platform/dos/runtime.cpp)
 
