@@ -122,7 +122,9 @@ FifoInput::FifoInput() {
   ADD_FAILURE() << "no FIFO reaches a program under DOSBox";
 }
 
-FifoInput::~FifoInput() = default;
+FifoInput::~FifoInput() {
+  Close();
+}
 
 bool FifoInput::WaitForTheReader() {
   return false;
@@ -132,6 +134,8 @@ bool FifoInput::Write(std::string_view) {
   return false;
 }
 
-void FifoInput::Close() {}
+void FifoInput::Close() {
+  writer_ = -1;
+}
 
 }  // namespace tavlen::tests

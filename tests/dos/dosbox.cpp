@@ -124,9 +124,10 @@ DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
         fs::current_path(previous);
       }
       std::string command = "C:\\TAVLEN.COM";
-      for (const std::string& argument : cases[i].arguments) command += " " + argument;
+      for (const std::string& argument : cases[i].arguments) command.append(" ").append(argument);
+      command.append(" >C:\\R\\").append(name).append(".OUT");
       batch.push_back("cd \\" + name);
-      batch.push_back(command + " >C:\\R\\" + name + ".OUT");
+      batch.push_back(command);
       batch.push_back("call C:\\STATUS.BAT C:\\R\\" + name + ".ST");
     }
     batch.emplace_back("exit");
