@@ -83,6 +83,19 @@ void RemoveTheFolderFirst(Launch& launch);
 
 Exit RunTavlen(const Launch& launch = {});
 
+// Runs the program once in each folder, that folder its current folder, as
+// the launch of the same place says, and gives back how each run ended, in
+// that order. Linux and Windows run them one after another; DOS runs them
+// all in few DOSBox sessions, since starting one costs far more than a run.
+std::vector<Exit> RunTavlenInEach(const std::vector<std::filesystem::path>& folders,
+                                  const std::vector<Launch>& launches);
+
+// The host's name of the file the program knows as `name` in `folder`. DOS
+// names have no case, and DOSBox gives a file it creates an upper-case name
+// (TAVLEN.OUT), so there it is the entry whose name matches regardless of
+// case; elsewhere the name itself.
+std::filesystem::path FileOfTheProgram(const std::filesystem::path& folder, std::string_view name);
+
 // "tavlen.in" as a FIFO in the current folder, fed by the test.
 class FifoInput {
  public:

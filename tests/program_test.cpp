@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "solver/solver.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -29,8 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // One column of the case table per platform, in this order.
-enum class Platform : std::size_t { kPosix, kWin32, kCount };
-constexpr std::string_view kPlatformNames[] = {"posix", "win32"};
+enum class Platform : std::size_t { kPosix, kWin32, kDos, kCount };
+constexpr std::string_view kPlatformNames[] = {"posix", "win32", "dos"};
 static_assert(std::size(kPlatformNames) == static_cast<std::size_t>(Platform::kCount));
 
 constexpr Platform PlatformNamed(std::string_view name) {
@@ -49,7 +51,7 @@ TEST(Program, WritesTheTallyAndNothingElse) {
     std::string input;
     std::string output;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"  25\r\n", "2\r\n"},
       {"10", "1\r\n"},
       {"$19\r\ntrailing words are never read", "2\r\n"},
@@ -59,14 +61,24 @@ TEST(Program, WritesTheTallyAndNothingElse) {
       {"1000000\r\n", "1785714286\r\n"},
       {"1096628\r\n", "-2147479849\r\n"},
   };
-  for (const Case& c : cases) {
-    ScratchFolder scratch;
-    WriteFile("tavlen.in", c.input);
-    const Exit exit = RunTavlen();
+  // The count at the ends of the range and where it wraps, as this test's
+  // own CountFor has it: on DOS the count's 64-bit arithmetic goes through
+  // tavlen.com's own division helpers.
+  for (const std::int32_t n :
+       {10, 50, 1000, 1096627, 2147483647, -2147483647 - 1, -2147483645, 2147483600})
+    cases.push_back({std::to_string(n) + "\r\n", std::to_string(CountFor(n)) + "\r\n"});
+  Batch batch;
+  for (const Case& c : cases) batch.Add([&c](Launch&) { WriteFile("tavlen.in", c.input); });
+  const std::vector<Exit> exits = batch.Run();
+  ASSERT_EQ(exits.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const Exit& exit = exits[i];
     EXPECT_EQ(exit.status, 0) << c.input;
     EXPECT_EQ(exit.output, "") << c.input;
-    EXPECT_EQ(ReadFile("tavlen.out"), c.output) << c.input;
-    EXPECT_EQ(ReadFile("tavlen.in"), c.input);
+    EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), c.output) << c.input;
+    EXPECT_EQ(ReadFile(batch.Folder(i) / "tavlen.in"), c.input);
+    EXPECT_EQ(batch.Strays(i), std::set<std::string>{}) << c.input;
   }
 }
 
@@ -79,7 +91,7 @@ TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
   const Exit exit = RunTavlen(launch);
   EXPECT_EQ(exit.status, 0);
   EXPECT_EQ(exit.output, "");
-  EXPECT_EQ(ReadFile("tavlen.out"), "2\r\n");
+  EXPECT_EQ(ReadFile(FileOfTheProgram(scratch.path(), "tavlen.out")), "2\r\n");
 }
 
 // What one case gives on one platform: a tally in tavlen.out with status 0
@@ -137,51 +149,65 @@ constexpr std::uintmax_t kPast2GiB = (std::uintmax_t{1} << 31) + 4096;
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      // Columns: posix, win32.
-      {"missing input", [](Launch&) {}, {Fails(2, "0000:0010"), Fails(2, "0000:0010")}, true},
-      // Windows never lets a process's current folder be removed.
+      // Columns: posix, win32, dos. DOSBox (0.74) runs tavlen.com in a host
+      // folder it has mounted, and opens, reads and writes host files for it
+      // with the C library.
+      {"missing input",
+       [](Launch&) {},
+       {Fails(2, "0000:0010"), Fails(2, "0000:0010"), Fails(2, "0000:0010")},
+       true},
+      // Windows never lets a process's current folder be removed; nor can
+      // DOS, for the host folder DOSBox runs the program in.
       {"current folder removed",
        [](Launch& l) {
          fs::remove("tavlen.out");
          RemoveTheFolderFirst(l);
        },
-       {Fails(3, "0000:0010"), kNotMade},
+       {Fails(3, "0000:0010"), kNotMade, kNotMade},
        false},
       // Wine reports a path through a plain file by way of a link as 267,
-      // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux.
+      // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux. DOSBox does
+      // not see a link to nothing at all (the host cannot stat it), so DOS
+      // finds no such file: 2.
       {"input path through a plain file",
        [](Launch&) {
          WriteFile("plain", "1");
          MakeSymlink("plain/x", "tavlen.in");
        },
-       {Fails(3, "0000:0010"), Fails(3, "0000:0010")},
+       {Fails(3, "0000:0010"), Fails(3, "0000:0010"), Fails(2, "0000:0010")},
        true},
+      // To DOSBox a link loop is a link to nothing too: 2.
       {"input link loop",
        [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
-       {Fails(3, "0000:0010"), Fails(3, "0000:0010")},
+       {Fails(3, "0000:0010"), Fails(3, "0000:0010"), Fails(2, "0000:0010")},
        true},
       {"folder as input",
        [](Launch&) { fs::create_directory("tavlen.in"); },
-       {Fails(5, "0000:0010"), Fails(5, "0000:0010")},
+       {Fails(5, "0000:0010"), Fails(5, "0000:0010"), Fails(5, "0000:0010")},
        true},
       // Not made for Windows: a socket in the file system is made with
-      // POSIX calls, which a Windows test program has not.
+      // POSIX calls, which a Windows test program has not. DOSBox sees a
+      // name it cannot open on the host, which it refuses with 5, the
+      // access denied of a folder.
       {"socket as input",
        [](Launch&) { MakeSocket("tavlen.in"); },
-       {Fails(152, "0000:0010"), kNotMade},
+       {Fails(152, "0000:0010"), kNotMade, Fails(5, "0000:0010")},
        true},
       // Linux fails the read with EIO; Wine with 21, the drive not ready.
+      // DOSBox reads the host's /proc file as empty, and no read fault
+      // reaches DOS from the host; the host tests make DOS's read faults
+      // (tests/dos/dos_platform_test.cpp).
       {"unreadable input",
        [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
-       {Fails(161, "0000:0024"), Fails(152, "0000:0024")},
+       {Fails(161, "0000:0024"), Fails(152, "0000:0024"), kNotMade},
        true},
       {"not a number",
        [](Launch&) { Input("12abc\r\n"); },
-       {Fails(106, "0000:0024"), Fails(106, "0000:0024")},
+       {Fails(106, "0000:0024"), Fails(106, "0000:0024"), Fails(106, "0000:0024")},
        true},
       {"number out of range",
        [](Launch&) { Input("2147483648"); },
-       {Fails(106, "0000:0024"), Fails(106, "0000:0024")},
+       {Fails(106, "0000:0024"), Fails(106, "0000:0024"), Fails(106, "0000:0024")},
        true},
       {"input past 2 GiB",
        [](Launch&) {
@@ -189,26 +215,31 @@ const std::vector<Row>& Rows() {
          fs::resize_file("tavlen.in", kPast2GiB);
          ASSERT_EQ(fs::file_size("tavlen.in"), kPast2GiB);
        },
-       {Gives("2\r\n"), Gives("2\r\n")},
+       {Gives("2\r\n"), Gives("2\r\n"), Gives("2\r\n")},
        false},
+      // DOSBox refuses every create its host refuses with 2, the file not
+      // found, where DOS itself gives 5 for a folder in the way and 3 for a
+      // missing path; the host tests give DOS's numbers.
       {"folder as output",
        [](Launch&) {
          Input("25");
          fs::remove("tavlen.out");
          fs::create_directory("tavlen.out");
        },
-       {Fails(5, "0000:004E"), Fails(5, "0000:004E")},
+       {Fails(5, "0000:004E"), Fails(5, "0000:004E"), Fails(2, "0000:004E")},
        false},
-      // Through a link to nowhere Wine gives 2, the file not found.
+      // Through a link to nowhere Wine gives 2, the file not found; so does
+      // DOSBox (see above).
       {"output folder missing",
        [](Launch&) {
          Input("25");
          OutputLinkedTo("nodir/tavlen.out");
        },
-       {Fails(3, "0000:004E"), Fails(2, "0000:004E")},
+       {Fails(3, "0000:004E"), Fails(2, "0000:004E"), Fails(2, "0000:004E")},
        false},
       // Linux says ETXTBSY; Windows keeps a running program's file from
-      // being written with its sharing violation.
+      // being written with its sharing violation. DOS runs one program at a
+      // time, and none of the host's under DOSBox.
       {"output is a running program",
        [](Launch& l) {
          Input("25");
@@ -218,39 +249,45 @@ const std::vector<Row>& Rows() {
          OutputLinkedTo(running);
          l.program = fs::current_path() / running;
        },
-       {Fails(5, "0000:004E"), Fails(32, "0000:004E")},
+       {Fails(5, "0000:004E"), Fails(32, "0000:004E"), kNotMade},
        false,
        true},
       // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
+      // DOSBox reports the whole count for a write its host cannot make; the
+      // host tests give DOS's short write, 101.
       {"disk full",
        [](Launch&) {
          Input("25");
          OutputLinkedTo("/dev/full");
        },
-       {Fails(101, "0000:0073"), Fails(101, "0000:0073")},
+       {Fails(101, "0000:0073"), Fails(101, "0000:0073"), kNotMade},
        false},
+      // Neither Windows nor DOS limits the size of the files a process writes.
       {"file size limit of nothing",
        [](Launch& l) {
          Input("25");
          LimitFileSize(l, 0);
        },
-       {Fails(101, "0000:0073"), kNotMade},
+       {Fails(101, "0000:0073"), kNotMade, kNotMade},
        false},
       {"file size limit cuts the write short",
        [](Launch& l) {
          Input("25");
          LimitFileSize(l, 1);
        },
-       {Fails(101, "0000:0073"), kNotMade},
+       {Fails(101, "0000:0073"), kNotMade, kNotMade},
        false},
   };
   return rows;
 }
 
+// Every case made for the platform is arranged in a folder of its own
+// first, then all run through one launcher call, then each is checked.
 TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
+  std::vector<const Row*> made;
+  Batch batch;
   for (const Row& c : Rows()) {
-    const Outcome& outcome = c.outcomes[static_cast<std::size_t>(kTarget)];
-    if (!outcome.made()) continue;
+    if (!c.outcomes[static_cast<std::size_t>(kTarget)].made()) continue;
     // Under an emulator the kernel never executes the program's own file,
     // so nothing keeps it from being written (no ETXTBSY).
     if (kEmulated && c.native_only) {
@@ -258,27 +295,41 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
       continue;
     }
     SCOPED_TRACE(c.what);
-    ScratchFolder scratch;
-    WriteFile("tavlen.out", kSentinel);
-    Launch launch;
-    c.arrange(launch);
-    const Exit exit = RunTavlen(launch);
+    batch.Add([&c](Launch& launch) {
+      WriteFile("tavlen.out", kSentinel);
+      c.arrange(launch);
+    });
+    made.push_back(&c);
+  }
+  const std::vector<Exit> exits = batch.Run();
+  ASSERT_EQ(exits.size(), made.size());
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const Row& c = *made[i];
+    const Outcome& outcome = c.outcomes[static_cast<std::size_t>(kTarget)];
+    const Exit& exit = exits[i];
+    SCOPED_TRACE(c.what);
     EXPECT_EQ(exit.signal, 0);
     if (outcome.failed()) {
       EXPECT_EQ(exit.status, outcome.error());
       EXPECT_EQ(exit.output, Report(outcome.error(), outcome.location()));
       if (c.output_untouched) {
-        EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+        EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), kSentinel);
       }
     } else {
       EXPECT_EQ(exit.status, 0);
       EXPECT_EQ(exit.output, "");
-      EXPECT_EQ(ReadFile("tavlen.out"), outcome.tally());
+      EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), outcome.tally());
     }
+    EXPECT_EQ(batch.Strays(i), std::set<std::string>{});
   }
 }
 
 TEST(Program, AFailedReportLeavesTheStatusAlone) {
+  // The host tests fail DOS's report (tests/dos/dos_platform_test.cpp).
+  if (kTarget == Platform::kDos)
+    GTEST_SKIP() << "no report fails under DOSBox: DOS has no pipes, DOSBox reports the whole "
+                    "count for a write to a full disk, and DOS's shell cannot start a program "
+                    "with its standard output closed";
   using enum Launch::Output;
   for (const Launch::Output output : {kBrokenPipe, kFullDisk, kClosed}) {
     ScratchFolder scratch;
@@ -296,6 +347,9 @@ TEST(Program, AFailedReportLeavesTheStatusAlone) {
 }
 
 TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
+  // The host tests make DOS's Ctrl-C (tests/dos/dos_platform_test.cpp).
+  if (kTarget == Platform::kDos)
+    GTEST_SKIP() << "DOSBox never calls int 23h for a program, and no FIFO reaches it";
   for (const bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "started with Ctrl-C ignored" : "started with Ctrl-C as usual");
     ScratchFolder scratch;
@@ -336,6 +390,9 @@ TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
 // FIFO whose writer stays open, the program shows it by waiting for a byte
 // or not.
 TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
+  if (kTarget == Platform::kDos)
+    GTEST_SKIP() << "no FIFO that a test feeds while the program runs reaches a program under "
+                    "DOSBox";
   struct Case {
     const char* first;  // written at once
     bool waits;         // the program wants more than that

@@ -75,7 +75,7 @@ const char kConfiguration[] =
     "[dos]\nxms=true\nems=false\numb=false\n"
     "[autoexec]\n";
 
-DosRun Collect(const fs::path& root, const std::string& name) {
+DosRun Collect(const fs::path& root, const std::string& name, bool with_files) {
   DosRun run;
   const fs::path status = Find(root / "R", name + ".ST");
   if (!status.empty()) {
@@ -85,6 +85,7 @@ DosRun Collect(const fs::path& root, const std::string& name) {
   }
   const fs::path output = Find(root / "R", name + ".OUT");
   if (!output.empty()) run.output = Slurp(output);
+  if (!with_files) return run;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(root / name, error)) {
     const std::string entry_name = Lower(entry.path().filename().string());
@@ -113,12 +114,20 @@ DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
     std::vector<std::string> batch = {"@echo off"};
     for (std::size_t i = first; i < last; ++i) {
       const std::string name = CaseName(i);
-      fs::create_directory(root / name);
-      fs::current_path(root / name);
-      if (cases[i].arrange) cases[i].arrange();
-      fs::current_path(previous);
+      if (!cases[i].folder.empty()) {
+        // DOSBox follows a link to a folder as the host does.
+        fs::create_directory_symlink(fs::absolute(cases[i].folder), root / name);
+      } else {
+        fs::create_directory(root / name);
+        fs::current_path(root / name);
+        if (cases[i].arrange) cases[i].arrange();
+        fs::current_path(previous);
+      }
+      std::string command = "C:\\TAVLEN.COM";
+      for (const std::string& argument : cases[i].arguments) command.append(" ").append(argument);
+      command.append(" >C:\\R\\").append(name).append(".OUT");
       batch.push_back("cd \\" + name);
-      batch.push_back("C:\\TAVLEN.COM >C:\\R\\" + name + ".OUT");
+      batch.push_back(command);
       batch.push_back("call C:\\STATUS.BAT C:\\R\\" + name + ".ST");
     }
     batch.emplace_back("exit");
@@ -139,7 +148,8 @@ DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
     if (status != 0 && results.failure.empty())
       results.failure = "DOSBox session " + root.string() + " ended with " +
                         std::to_string(status) + "; see dosbox.log there";
-    for (std::size_t i = first; i < last; ++i) results.runs.push_back(Collect(root, CaseName(i)));
+    for (std::size_t i = first; i < last; ++i)
+      results.runs.push_back(Collect(root, CaseName(i), cases[i].folder.empty()));
   }
   return results;
 }

@@ -27,6 +27,12 @@ struct DosCase {
   std::string what;
   // Runs with the case's folder, empty, as the current folder.
   std::function<void()> arrange;
+  // Given to the program on its command line, each after a space.
+  std::vector<std::string> arguments;
+  // A folder already arranged, to run the case in instead of a fresh one:
+  // the session links to it, and the program reads and writes it there;
+  // its files stay the caller's to read (DosRun::files is left empty).
+  std::filesystem::path folder;
 };
 
 struct DosRun {
