@@ -38,13 +38,7 @@ endif()
 add_custom_target(dos-text ALL DEPENDS ${tavlen_dos_texts})
 install(FILES ${tavlen_dos_texts} DESTINATION .)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME tavlen)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "tavlen maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_FILE_NAME tavlen-${PROJECT_VERSION}-dos)
+# The files at the top of the ZIP, as a DOS user copies them onto a disk.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-
-include(CPack)
+include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
+tavlen_zip(dos)

@@ -25,14 +25,7 @@ else()
   message(WARNING "mandoc not found: the ZIP will have no manual page")
 endif()
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME tavlen)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "tavlen maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_FILE_NAME tavlen-${PROJECT_VERSION}-win64)
 # The release build keeps debugging information; the package does not need it.
 set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
-
-include(CPack)
+include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
+tavlen_zip(win64)
