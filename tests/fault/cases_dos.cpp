@@ -61,6 +61,7 @@ using tests::WriteFile;
 
 std::vector<Call> CallsOf(const std::vector<Event>& events) {
   std::vector<Call> calls;
+  calls.reserve(events.size());
   for (const Event& e : events) calls.push_back(e.call);
   return calls;
 }
