@@ -5,6 +5,7 @@
 // call after its create fails. How a run is held to putting both vectors
 // back, and to asking the stand-in DOS for nothing it would refuse or that
 // would do harm.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
