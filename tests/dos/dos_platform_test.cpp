@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The DOS platform layer, run on this machine against the stand-in DOS of
-// fake_dos.h: whole runs over real files, and every call failed in each way
-// DOS fails it, including the ways DOSBox never shows (critical errors,
-// Ctrl-C, a full disk, refusals a root user never meets).
+// fake_dos.h: whole runs over real files, and failures in the ways DOSBox
+// never shows (critical errors, Ctrl-C, a full disk). Every call failed
+// with each of DOS's codes, with each device fault and with Ctrl-C is the
+// fault sweep's, over the same layer and stand-in (tests/fault,
+// fault_test_dos).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -107,92 +109,9 @@ TEST(DosPlatform, RunsOverRealFiles) {
   }
 }
 
-// Each call of a normal run, where its failure is reported, and what
-// tavlen.out holds when the run stops there: the older file when the stop
-// comes before the create, nothing when the create went through and the
-// line never went out, the line when only the close failed.
-struct CallCase {
-  const char* what;
-  Function function;
-  int occurrence;
-  const char* location;
-  std::optional<std::string> output;
-};
-
-const std::vector<CallCase>& Calls() {
-  static const std::vector<CallCase> calls = {
-      {"open of tavlen.in", Function::kOpen, 1, "0000:0010", kSentinel},
-      {"read of tavlen.in", Function::kRead, 1, "0000:0024", kSentinel},
-      {"close of tavlen.in", Function::kClose, 1, "0000:0032", kSentinel},
-      {"create of tavlen.out", Function::kCreate, 1, "0000:004E", kSentinel},
-      {"write of tavlen.out", Function::kWrite, 1, "0000:0073", ""},
-      {"close of tavlen.out", Function::kClose, 2, "0000:0073", "2\r\n"},
-  };
-  return calls;
-}
-
 void ArrangeNormalRun() {
   WriteFile("tavlen.in", "25\r\n");
   WriteFile("tavlen.out", kSentinel);
-}
-
-TEST(DosPlatform, DosCodesAreTheProgramsNumbersOnEveryCall) {
-  // DOS's own codes for file calls: the ones named for DOS 2 and the DOS 3
-  // ones (sharing and lock violations, a network refusal), which come as
-  // they are. 83 is what a call failed through int 24h gives; without the
-  // handler's note it too is only DOS's code.
-  const std::vector<std::uint16_t> codes = {2, 3, 4, 5, 6, 8, 12, 15, 32, 33, 65, 83, 88};
-  for (const CallCase& call : Calls()) {
-    for (const std::uint16_t code : codes) {
-      SCOPED_TRACE(std::string(call.what) + ", code " + std::to_string(code));
-      ScratchFolder folder;
-      ArrangeNormalRun();
-      FakeDos dos;
-      dos.Inject({call.function, call.occurrence, FaultKind::kDosError, code});
-      const Outcome outcome = dos.Run();
-      EXPECT_EQ(outcome.status, code);
-      EXPECT_EQ(outcome.console, Report(code, call.location));
-      EXPECT_EQ(Output(), call.output);
-      ExpectCleanEnd(dos, outcome);
-    }
-  }
-}
-
-TEST(DosPlatform, CriticalErrorIs150PlusTheFaultCodeOnEveryCall) {
-  // DOS's fault codes 0 to 12: write protect, unknown unit, drive not
-  // ready, unknown command, data error, bad request, seek error, unknown
-  // medium, sector not found, out of paper, write fault, read fault,
-  // general failure; and 15, an invalid disk change (DOS 3).
-  const std::vector<std::uint16_t> faults = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15};
-  for (const CallCase& call : Calls()) {
-    for (const std::uint16_t fault : faults) {
-      SCOPED_TRACE(std::string(call.what) + ", fault " + std::to_string(fault));
-      ScratchFolder folder;
-      ArrangeNormalRun();
-      FakeDos dos;
-      dos.Inject({call.function, call.occurrence, FaultKind::kCritical, fault});
-      const Outcome outcome = dos.Run();
-      EXPECT_EQ(outcome.status, 150 + fault);
-      EXPECT_EQ(outcome.console, Report(150 + fault, call.location));
-      EXPECT_EQ(Output(), call.output);
-      ExpectCleanEnd(dos, outcome);
-    }
-  }
-}
-
-TEST(DosPlatform, NamedDeviceFaults) {
-  const struct {
-    std::uint16_t fault;
-    int number;
-  } named[] = {{0, 150}, {2, 152}, {10, 160}, {11, 161}, {12, 162}};
-  for (const auto& n : named) {
-    SCOPED_TRACE(n.number);
-    ScratchFolder folder;
-    ArrangeNormalRun();
-    FakeDos dos;
-    dos.Inject({Function::kCreate, 1, FaultKind::kCritical, n.fault});
-    EXPECT_EQ(dos.Run().status, n.number);
-  }
 }
 
 TEST(DosPlatform, ACriticalErrorIsForgottenOnceItsCallIsReported) {
@@ -225,29 +144,6 @@ TEST(DosPlatform, AShortWriteIs101) {
   EXPECT_EQ(outcome.console, Report(101, "0000:0073"));
   EXPECT_EQ(Output(), "2");
   ExpectCleanEnd(dos, outcome);
-}
-
-TEST(DosPlatform, ControlCEndsAtOnceWith255) {
-  for (const CallCase& call : Calls()) {
-    SCOPED_TRACE(call.what);
-    ScratchFolder folder;
-    ArrangeNormalRun();
-    FakeDos dos;
-    dos.Inject({call.function, call.occurrence, FaultKind::kControlC});
-    const Outcome outcome = dos.Run();
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_TRUE(outcome.terminated);
-    EXPECT_EQ(outcome.console, "");
-    // The call met Ctrl-C before doing anything: the file is as the calls
-    // before it left it, and nothing but the end came after it.
-    EXPECT_EQ(Output(), call.output);
-    const std::vector<Call>& calls = dos.calls();
-    ASSERT_GE(calls.size(), 2U);
-    EXPECT_EQ(calls[calls.size() - 2].function, call.function);
-    EXPECT_EQ(calls.back().function, Function::kTerminate);
-    EXPECT_EQ(calls.back().al, 255);
-    ExpectCleanEnd(dos, outcome);
-  }
 }
 
 TEST(DosPlatform, HandlersAreTheProgramsOnlyWhileItRuns) {

@@ -110,10 +110,10 @@ std::optional<ErrorNumber> ColumnOf(const OracleRow& row, Call call) {
   }
 }
 
-// The oracle's number for a call failing with code; the last row stands for
+// The oracle's number for a call failing with fault; the last row stands for
 // every code the table does not name.
-ErrorNumber NumberFor(Call call, int code) {
-  const OracleRow* row = RowFor(code);
+ErrorNumber NumberFor(Call call, const Fault& fault) {
+  const OracleRow* row = RowFor(fault);
   if (row == nullptr) row = &OracleRows().back();
   const std::optional<ErrorNumber> number = ColumnOf(*row, call);
   if (!number) ADD_FAILURE() << CallName(call) << " has no column in the oracle";
@@ -132,7 +132,8 @@ bool IsFileCall(Call call) {
 // An interrupted transfer, which the platform tries again.
 bool IsRetriedFailure(const Event& e) {
   const int interrupted = InterruptedCode().code;
-  return interrupted != 0 && e.injected.error == interrupted && IsRetried(e.call);
+  return interrupted != 0 && !e.injected.device && e.injected.error == interrupted &&
+         IsRetried(e.call);
 }
 
 struct Expected {
@@ -164,20 +165,19 @@ std::optional<Expected> Expect(const std::vector<Event>& events) {
         if (folder != nullptr && gone != error::kNone &&
             OpenNumberWithFolderGone(folder->injected.error) != error::kNone)
           return Expected{gone, step, i};
-        return Expected{NumberFor(e.call, e.injected.error), step, i};
+        return Expected{NumberFor(e.call, e.injected), step, i};
       }
       case Call::kWriteOutput: {
         if (const Event* close = later_failure(Call::kCloseOutput))
-          return Expected{NumberFor(Call::kCloseOutput, close->injected.error), step, i};
-        return Expected{
-            e.injected.short_write ? error::kDiskFull : NumberFor(e.call, e.injected.error), step,
-            i};
+          return Expected{NumberFor(Call::kCloseOutput, close->injected), step, i};
+        return Expected{e.injected.short_write ? error::kDiskFull : NumberFor(e.call, e.injected),
+                        step, i};
       }
       case Call::kReadInput:
       case Call::kCloseInput:
       case Call::kCreateOutput:
       case Call::kCloseOutput:
-        return Expected{NumberFor(e.call, e.injected.error), step, i};
+        return Expected{NumberFor(e.call, e.injected), step, i};
       default:
         ADD_FAILURE() << CallName(e.call) << " failed before any open failed";
         return Expected{error::kNone, Step::kNone, i};
@@ -295,7 +295,7 @@ std::vector<Row> SweepRows() {
       const std::optional<ErrorNumber> number = ColumnOf(row, static_cast<Call>(c));
       if (number && *number == error::kNone) calls &= ~Mask(static_cast<Call>(c));
     }
-    rows.push_back({row.name, {row.code}, calls});
+    rows.push_back({row.name, {row.code, false, row.device}, calls});
   }
   rows.push_back({"ShortWrite", {0, true}, Mask(Call::kWriteOutput)});
   return rows;

@@ -39,6 +39,14 @@ const char* CallName(Call call) {
       return "GetStdHandle";
     case Call::kCtrlHandler:
       return "SetConsoleCtrlHandler";
+    case Call::kGetVector23:
+      return "get vector 23h";
+    case Call::kGetVector24:
+      return "get vector 24h";
+    case Call::kSetVector23:
+      return "set vector 23h";
+    case Call::kSetVector24:
+      return "set vector 24h";
     case Call::kExitProcess:
       return "ExitProcess";
     case Call::kStray:

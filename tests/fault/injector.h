@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // A stand-in for the system call table that fails chosen calls and records
 // every call the program makes, named by what it is for: the input file, the
-// output file, the console, a signal disposition or the console control
-// handler. One implementation per platform seam, in injector_<platform>.cpp;
-// what only one platform's wrappers keep, and its own tests ask for, is that
-// platform's PlatformState, in injector_<platform>.h where its tests need it.
+// output file, the console, a signal disposition, the console control
+// handler or an interrupt vector. One implementation per platform seam, in
+// injector_<platform>.cpp; what only one platform's wrappers keep, and its
+// own tests ask for, is that platform's PlatformState, in
+// injector_<platform>.h where its tests need it.
 #pragma once
 
 #include <climits>
@@ -32,7 +33,11 @@ enum class Call : std::uint8_t {
   kSigInterrupt,  // sigaction for SIGINT
   kStdHandle,     // GetStdHandle for standard output
   kCtrlHandler,   // SetConsoleCtrlHandler for the program's handler
-  kExitProcess,   // ExitProcess, asked for by the control handler
+  kGetVector23,   // int 21h function 35h for vector 23h, the keyboard interrupt's
+  kGetVector24,   // int 21h function 35h for vector 24h, the critical error's
+  kSetVector23,   // int 21h function 25h for vector 23h
+  kSetVector24,   // int 21h function 25h for vector 24h
+  kExitProcess,   // ExitProcess or function 4Ch, asked for by the keyboard handler
   kStray,         // anything else: writing the input, an unknown path or handle
 };
 
@@ -55,11 +60,18 @@ constexpr CallMask kFileCalls =
          Call::kCloseInput, Call::kCreateOutput, Call::kWriteOutput, Call::kCloseOutput);
 
 // What an injected call does instead of its work: fail with error, or (for a
-// write) transfer only the first half of the bytes and say so.
+// write) transfer only the first half of the bytes and say so. A device
+// fault fails the call the way a system reports trouble with the device
+// itself, apart from the call's own codes (DOS's critical-error interrupt),
+// with error as the fault's code, which may be 0.
 struct Fault {
   int error = 0;
   bool short_write = false;
+  bool device = false;
 };
+constexpr Fault DeviceFault(int code) {
+  return {code, false, true};
+}
 
 // Makes the calls in `calls` numbered first..last (counted from 1 among the
 // calls in that mask) answer with `fault`.
@@ -82,7 +94,7 @@ struct Event {
   Call call;
   int fd;          // the descriptor or handle given or returned; -1 if none
   Fault injected;  // all zero when the call went through to the kernel
-  bool Failed() const { return injected.error != 0 || injected.short_write; }
+  bool Failed() const { return injected.error != 0 || injected.short_write || injected.device; }
 };
 
 struct PlatformState;

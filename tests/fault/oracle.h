@@ -15,7 +15,8 @@
 namespace tavlen::fault {
 
 // One system error code and the number it gives on each kind of call;
-// error::kNone where that code is no failure on that call.
+// error::kNone where that code is no failure on that call. A device row's
+// code is a device fault's (Fault::device), a numbering of its own.
 struct OracleRow {
   const char* name;
   int code;
@@ -25,14 +26,16 @@ struct OracleRow {
   ErrorNumber write;
   ErrorNumber close_input;
   ErrorNumber close_output;
+  bool device = false;
 };
 
 // Every code the platform's table names, and one it does not.
 std::span<const OracleRow> OracleRows();
 
-// The row that names code; none for a code the table does not name. The
-// same lookup on every platform, in run.cpp.
-const OracleRow* RowFor(int code);
+// The row that names a fault's code, among the device rows for a device
+// fault; none for a code the table does not name. The same lookup on every
+// platform, in run.cpp.
+const OracleRow* RowFor(const Fault& fault);
 
 // The number the input's open gives for code once the current folder has
 // been removed, where that differs from the row; error::kNone elsewhere.

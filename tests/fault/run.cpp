@@ -41,19 +41,20 @@ void Backdate(const char* path) {
       path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
 }
 
-// The oracle's name for a code, or the code itself.
-std::string CodeName(int code) {
+// The oracle's name for a fault's code, or the code itself.
+std::string CodeName(const Fault& fault) {
   const NamedCode interrupted = InterruptedCode();
-  if (interrupted.code != 0 && code == interrupted.code) return interrupted.name;
-  const OracleRow* row = RowFor(code);
-  return row != nullptr ? row->name : std::to_string(code);
+  if (!fault.device && interrupted.code != 0 && fault.error == interrupted.code)
+    return interrupted.name;
+  const OracleRow* row = RowFor(fault);
+  return row != nullptr ? row->name : std::to_string(fault.error);
 }
 
 }  // namespace
 
-const OracleRow* RowFor(int code) {
+const OracleRow* RowFor(const Fault& fault) {
   for (const OracleRow& row : OracleRows())
-    if (row.code == code) return &row;
+    if (row.code == fault.error && row.device == fault.device) return &row;
   return nullptr;
 }
 
@@ -117,7 +118,10 @@ std::string Describe(const std::vector<Event>& events) {
   for (const Event& e : events) {
     out << "  " << CallName(e.call) << " fd " << e.fd;
     if (e.injected.short_write) out << " SHORT";
-    if (e.injected.error != 0) out << " FAILED " << CodeName(e.injected.error);
+    if (e.injected.device)
+      out << " DEVICE FAULT " << CodeName(e.injected);
+    else if (e.injected.error != 0)
+      out << " FAILED " << CodeName(e.injected);
     out << "\n";
   }
   return out.str();

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// The injector on the DOS seam: each int 21h call is named by its function
+// and by the name or handle it is given, asks the rules, and goes on to the
+// stand-in DOS of tests/dos, which does the file work and fails the calls
+// the rules answer, the way DOS fails them.
+#include "tests/fault/injector_dos.h"
+
+#include <string_view>
+
+#include "platform/dos/syscalls.h"
+#include "solver/run.h"
+
+namespace tavlen::fault {
+namespace {
+
+using dos_test::FaultKind;
+using dos_test::Function;
+using platform::FarPointer;
+using platform::Registers;
+
+// The stand-in's own table, which the wrappers pass the calls on to.
+platform::SystemCalls& Through() {
+  static platform::SystemCalls table = platform::Sys();
+  return table;
+}
+
+// Function 3Dh with AL = 0: read access, in the compatibility sharing mode.
+constexpr std::uint8_t kReadAccess = 0x00;
+// Function 06h reads the keyboard with DL = FFh instead of writing it.
+constexpr std::uint8_t kConsoleRead = 0xFF;
+
+Function FunctionOf(const Registers& registers) {
+  return static_cast<Function>(registers.ax >> 8);
+}
+
+std::uint8_t Al(const Registers& registers) {
+  return static_cast<std::uint8_t>(registers.ax & 0xFF);
+}
+
+std::string_view NameIn(const Registers& registers) {
+  return registers.address != nullptr ? static_cast<const char*>(registers.address) : "";
+}
+
+}  // namespace
+
+struct Wrappers {
+  // What an int 21h call is for. Whatever could harm a file or is no call
+  // of the run is a stray: an open of the input other than for reading in
+  // the ordinary sharing mode, a create with attributes, a write of nothing
+  // (it cuts the file), a transfer on any other handle, 06h reading the
+  // keyboard, an unknown function.
+  static Call Classify(const Injector& in, const Registers& registers) {
+    const int handle = registers.bx;
+    switch (FunctionOf(registers)) {
+      case Function::kOpen:
+        return NameIn(registers) == kInputName && Al(registers) == kReadAccess ? Call::kOpenInput
+                                                                               : Call::kStray;
+      case Function::kCreate:
+        return NameIn(registers) == kOutputName && registers.cx == 0 ? Call::kCreateOutput
+                                                                     : Call::kStray;
+      case Function::kRead:
+        return in.HandleCall(handle, Call::kReadInput, Call::kStray);
+      case Function::kWrite:
+        return registers.cx == 0 ? Call::kStray
+                                 : in.HandleCall(handle, Call::kStray, Call::kWriteOutput);
+      case Function::kClose:
+        return in.HandleCall(handle, Call::kCloseInput, Call::kCloseOutput);
+      case Function::kConsole:
+        return (registers.dx & 0xFF) == kConsoleRead ? Call::kStray : Call::kConsole;
+      case Function::kTerminate:
+        return Call::kExitProcess;
+    }
+    return Call::kStray;
+  }
+
+  static void Int21(Registers& registers) {
+    Injector& in = Injector::Active();
+    dos_test::FakeDos& dos = in.platform().dos;
+    const Function function = FunctionOf(registers);
+    const Call call = Classify(in, registers);
+    const int handle = registers.bx;
+
+    // Function 4Ch does not come back to be recorded.
+    if (call == Call::kExitProcess) {
+      in.Record(call, -1, nullptr);
+      Through().Int21(registers);
+      return;
+    }
+    const Rule* rule = nullptr;
+    if (call == Call::kWriteOutput) {
+      const Injector::WritePlan plan = in.PlanWrite(call, registers.cx);
+      rule = plan.rule;
+      // A short write is DOS writing what fits: it moves fewer bytes and
+      // says so, with no failure.
+      if (!plan.fails) registers.cx = static_cast<std::uint16_t>(plan.transfer);
+    } else {
+      rule = in.Match(call);
+    }
+    if (rule != nullptr && !rule->fault.short_write) {
+      // The stand-in fails the call it makes next of this function: with
+      // DOS's code, or through the critical-error handler.
+      int occurrence = 1;
+      for (const dos_test::Call& made : dos.calls())
+        occurrence += made.function == function ? 1 : 0;
+      dos.Inject({function, occurrence,
+                  rule->fault.device ? FaultKind::kCritical : FaultKind::kDosError,
+                  static_cast<std::uint16_t>(rule->fault.error)});
+    }
+    const std::uint8_t console_byte = static_cast<std::uint8_t>(registers.dx & 0xFF);
+    Through().Int21(registers);
+
+    int number = -1;
+    if (call == Call::kOpenInput || call == Call::kCreateOutput) {
+      if (!registers.carry) number = registers.ax;
+      in.Opened(call, number);
+    } else if (call == Call::kReadInput || call == Call::kWriteOutput ||
+               call == Call::kCloseInput || call == Call::kCloseOutput) {
+      number = handle;
+    }
+    if (call == Call::kCloseInput || call == Call::kCloseOutput) in.Forget(handle);
+    if (call == Call::kConsole) in.KeepConsole(&console_byte, 1);
+    in.Record(call, number, rule);
+  }
+
+  // Functions 35h and 25h cannot fail; they are recorded as they go.
+  static FarPointer GetVector(std::uint8_t vector) {
+    Call call = Call::kStray;
+    if (vector == platform::kControlCVector) call = Call::kGetVector23;
+    if (vector == platform::kCriticalErrorVector) call = Call::kGetVector24;
+    Injector::Active().Record(call, -1, nullptr);
+    return Through().GetVector(vector);
+  }
+
+  static void SetVector(std::uint8_t vector, FarPointer handler) {
+    Call call = Call::kStray;
+    if (vector == platform::kControlCVector) call = Call::kSetVector23;
+    if (vector == platform::kCriticalErrorVector) call = Call::kSetVector24;
+    Injector::Active().Record(call, -1, nullptr);
+    Through().SetVector(vector, handler);
+  }
+};
+
+void Injector::Install() {
+  Through();  // the stand-in's table, kept before it is replaced
+  platform_ = std::make_shared<PlatformState>();
+  platform::Sys() = {Wrappers::Int21, Wrappers::GetVector, Wrappers::SetVector,
+                     Through().ProgramHandler};
+}
+
+// What a failed run left open, the stand-in closes as it goes, as DOS does
+// at the process end.
+void Injector::Uninstall() {
+  platform::Sys() = Through();
+}
+
+}  // namespace tavlen::fault
