@@ -14,21 +14,6 @@ namespace {
 
 using namespace error;
 
-// The int 21h functions the program calls, as AH takes them.
-enum Function : std::uint8_t {
-  kConsoleIo = 0x06,
-  kCreate = 0x3C,
-  kOpen = 0x3D,
-  kClose = 0x3E,
-  kRead = 0x3F,
-  kWrite = 0x40,
-  kTerminate = 0x4C,
-};
-
-constexpr std::uint16_t Ah(Function function, std::uint8_t al = 0) {
-  return static_cast<std::uint16_t>((function << 8) | al);
-}
-
 // Open (3Dh) with AL = 0: read access, in the compatibility sharing mode.
 constexpr std::uint8_t kReadAccess = 0x00;
 // Create (3Ch) with CX = 0: an ordinary file, neither read-only, hidden nor
@@ -75,13 +60,13 @@ bool handlers_installed = false;
 ErrorNumber OpenReadOnly(const char* name, Handle& handle) {
   // DOS refuses to open a folder as a file itself: nothing to look at here.
   Registers registers;
-  registers.ax = Ah(kOpen, kReadAccess);
+  registers.ax = Ah(Function::kOpen, kReadAccess);
   return OpenFile(registers, name, handle);
 }
 
 ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
   Registers registers;
-  registers.ax = Ah(kCreate);
+  registers.ax = Ah(Function::kCreate);
   registers.cx = kOrdinaryAttributes;
   return OpenFile(registers, name, handle);
 }
@@ -89,7 +74,7 @@ ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
 ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   Registers registers;
-  registers.ax = Ah(kRead);
+  registers.ax = Ah(Function::kRead);
   registers.bx = DosHandle(handle);
   registers.cx = Clamp(count);
   registers.address = buffer;
@@ -105,7 +90,7 @@ ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
   // current position.
   if (count == 0) return kNone;
   Registers registers;
-  registers.ax = Ah(kWrite);
+  registers.ax = Ah(Function::kWrite);
   registers.bx = DosHandle(handle);
   registers.cx = Clamp(count);
   registers.address = buffer;
@@ -118,7 +103,7 @@ ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
 
 ErrorNumber CloseHandle(Handle handle, Use /*use*/) {
   Registers registers;
-  registers.ax = Ah(kClose);
+  registers.ax = Ah(Function::kClose);
   registers.bx = DosHandle(handle);
   return Call(registers);
 }
@@ -132,7 +117,7 @@ void ConsoleWrite(const char* text, std::size_t length) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
     if (byte == 0xFF) continue;
     Registers registers;
-    registers.ax = Ah(kConsoleIo);
+    registers.ax = Ah(Function::kConsoleIo);
     registers.dx = byte;
     Sys().Int21(registers);
   }
@@ -160,7 +145,7 @@ void RestoreHandlers() {
 
 void Terminate(std::uint8_t status) {
   Registers registers;
-  registers.ax = Ah(kTerminate, status);
+  registers.ax = Ah(Function::kTerminate, status);
   // Function 4Ch does not come back; asking again keeps the promise of
   // [[noreturn]] with no undefined endless loop should a stand-in return.
   for (;;) Sys().Int21(registers);

@@ -29,6 +29,22 @@ struct Registers {
   bool carry = false;  // set on return when the call failed; ax then holds DOS's code
 };
 
+// The int 21h functions the program calls, as AH takes them.
+enum class Function : std::uint8_t {
+  kConsoleIo = 0x06,
+  kCreate = 0x3C,
+  kOpen = 0x3D,
+  kClose = 0x3E,
+  kRead = 0x3F,
+  kWrite = 0x40,
+  kTerminate = 0x4C,
+};
+
+// AX for a call of function with AL = al.
+constexpr std::uint16_t Ah(Function function, std::uint8_t al = 0) {
+  return static_cast<std::uint16_t>((static_cast<unsigned>(function) << 8) | al);
+}
+
 // An interrupt vector: where the handler's code starts.
 struct FarPointer {
   std::uint16_t segment = 0;

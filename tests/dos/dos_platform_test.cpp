@@ -49,7 +49,7 @@ void ExpectCleanEnd(const FakeDos& dos, const Outcome& outcome) {
   for (const std::string& misuse : dos.misuses()) ADD_FAILURE() << misuse;
   std::string through_06h;
   for (const Call& call : dos.calls()) {
-    if (call.function == Function::kConsole) through_06h += static_cast<char>(call.dl);
+    if (call.function == Function::kConsoleIo) through_06h += static_cast<char>(call.dl);
     if (call.function == Function::kOpen) {
       EXPECT_EQ(call.al, 0) << "open for reading only";
     }

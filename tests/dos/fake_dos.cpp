@@ -55,7 +55,7 @@ std::uint16_t MissingOrRefused(const fs::path& name) {
 
 const char* FunctionName(Function function) {
   switch (function) {
-    case Function::kConsole:
+    case Function::kConsoleIo:
       return "06h console output";
     case Function::kCreate:
       return "3Ch create";
@@ -117,10 +117,10 @@ void FakeDos::Int21(Registers& registers) {
                     registers.cx, static_cast<std::uint8_t>(registers.dx & 0xFF)});
   registers.carry = false;
 
-  const bool file_call = function != Function::kConsole && function != Function::kTerminate;
+  const bool file_call = function != Function::kConsoleIo && function != Function::kTerminate;
   if (file_call && (control_c_ != kProgramControlC || critical_error_ != kProgramCriticalError))
     misuses_.push_back(std::string(FunctionName(function)) + " without the program's handlers");
-  if (function == Function::kConsole &&
+  if (function == Function::kConsoleIo &&
       (control_c_ != kPreviousControlC || critical_error_ != kPreviousCriticalError))
     misuses_.emplace_back("the report before the handlers were put back");
 
@@ -214,7 +214,7 @@ void FakeDos::Serve(Function function, Registers& registers) {
       files_.erase(files_.begin() + (open - files_.data()));
       return;
     }
-    case Function::kConsole:
+    case Function::kConsoleIo:
       if ((registers.dx & 0xFF) == 0xFF)
         misuses_.emplace_back("06h with DL = FFh, which reads the keyboard");
       else

@@ -17,16 +17,7 @@
 
 namespace tavlen::dos_test {
 
-// The int 21h functions, as AH names them.
-enum class Function : std::uint8_t {
-  kConsole = 0x06,
-  kCreate = 0x3C,
-  kOpen = 0x3D,
-  kClose = 0x3E,
-  kRead = 0x3F,
-  kWrite = 0x40,
-  kTerminate = 0x4C,
-};
+using platform::Function;
 const char* FunctionName(Function function);
 
 enum class FaultKind : std::uint8_t {

@@ -65,7 +65,7 @@ struct Wrappers {
                                  : in.HandleCall(handle, Call::kStray, Call::kWriteOutput);
       case Function::kClose:
         return in.HandleCall(handle, Call::kCloseInput, Call::kCloseOutput);
-      case Function::kConsole:
+      case Function::kConsoleIo:
         return (registers.dx & 0xFF) == kConsoleRead ? Call::kStray : Call::kConsole;
       case Function::kTerminate:
         return Call::kExitProcess;
