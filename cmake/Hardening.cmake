@@ -11,7 +11,7 @@
 #   static      a fully static program at a fixed address, for the Linux
 #               targets whose C library has no static PIE start file, and
 #               for Windows with MinGW
-#   dynamic     a PIE that loads the shared C and C++ runtimes (the default
+#   dynamic     a PIE that loads the shared C library (the default
 #               on other systems, MSVC among them; TAVLEN_SANITIZE always
 #               links this way)
 #

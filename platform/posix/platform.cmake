@@ -7,7 +7,7 @@ add_compile_definitions(_FILE_OFFSET_BITS=64)
 
 # Hardening, and how the program is linked: static where it can be
 # (TAVLEN_LINK, see cmake/Hardening.cmake), since once the count is fast,
-# loading the shared C and C++ runtimes is most of a run's cost.
+# loading a shared C library is most of a run's cost.
 include(cmake/Hardening.cmake)
 function(tavlen_platform_program target)
   tavlen_link_mode(${target})
