@@ -106,14 +106,7 @@ rest=${id#??}
 debug=./usr/lib/debug/.build-id/${id%"$rest"}/$rest.debug
 dpkg-deb -c "$dbgsym" | awk '{ print $6 }' | grep -qx "$debug" || fail "tavlen-dbgsym has no $debug"
 
-# initial-upload-closes-no-bugs: a first upload with no bug to close.
-rc=0
-lintian -I --pedantic --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-  "$changes" >"$work/lintian.log" 2>&1 || rc=$?
-cat "$work/lintian.log"
-if [ "$rc" -ne 0 ] || grep -Eq '^[EW]: ' "$work/lintian.log"; then
-  fail "lintian exited $rc or found errors or warnings"
-fi
+lint_clean "$changes" "$work/lintian.log"
 
 # A scratch dpkg database that knows only the host's own records of the
 # packages the DEB depends on, so dpkg checks Depends for real: the install

@@ -60,13 +60,7 @@ grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/one/tavlen.log
 grep -E '^100% tests passed|^Total Test time' "$work/one/tavlen.log"
 
 log "2. lintian --pedantic"
-rc=0
-lintian -I --pedantic --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-  "$work/one/tavlen_${version}_$arch.changes" >"$work/lintian.log" 2>&1 || rc=$?
-cat "$work/lintian.log"
-if [ "$rc" -ne 0 ] || grep -Eq '^[EW]: ' "$work/lintian.log"; then
-  fail "lintian exited $rc or found errors or warnings"
-fi
+lint_clean "$work/one/tavlen_${version}_$arch.changes" "$work/lintian.log"
 
 log "3. hardening-check"
 mkdir "$work/unpacked"

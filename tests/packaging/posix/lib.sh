@@ -46,3 +46,16 @@ need() {
 changelog_date() {
   sed -n 's/^ -- .*>  //p' "$1" | head -n 1
 }
+
+# lint_clean CHANGES LOG: lintian --pedantic on a .changes, its output shown
+# and kept in LOG; fails on any error or warning. initial-upload-closes-no-bugs
+# is a first upload's, with no bug to close.
+lint_clean() {
+  lint_status=0
+  lintian -I --pedantic --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+    "$1" >"$2" 2>&1 || lint_status=$?
+  cat "$2"
+  if [ "$lint_status" -ne 0 ] || grep -Eq '^[EW]: ' "$2"; then
+    fail "lintian exited $lint_status or found errors or warnings"
+  fi
+}
