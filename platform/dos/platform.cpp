@@ -51,6 +51,21 @@ ErrorNumber OpenFile(Registers& registers, const char* name, Handle& handle) {
   return kNone;
 }
 
+// One read (3Fh) or write (40h) of up to count bytes at address; done is
+// the count DOS moved, 0 when the call failed.
+ErrorNumber Transfer(Function function, Handle handle, const void* address, std::size_t count,
+                     std::size_t& done) {
+  done = 0;
+  Registers registers;
+  registers.ax = Ah(function);
+  registers.bx = DosHandle(handle);
+  registers.cx = Clamp(count);
+  registers.address = address;
+  if (const ErrorNumber e = Call(registers)) return e;
+  done = registers.ax;
+  return kNone;
+}
+
 FarPointer previous_control_c;
 FarPointer previous_critical_error;
 bool handlers_installed = false;
@@ -72,15 +87,7 @@ ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
 }
 
 ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
-  got = 0;
-  Registers registers;
-  registers.ax = Ah(Function::kRead);
-  registers.bx = DosHandle(handle);
-  registers.cx = Clamp(count);
-  registers.address = buffer;
-  if (const ErrorNumber e = Call(registers)) return e;
-  got = registers.ax;
-  return kNone;
+  return Transfer(Function::kRead, handle, buffer, count, got);
 }
 
 ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
@@ -89,16 +96,9 @@ ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
   // Function 40h with CX = 0 writes nothing but cuts the file at the
   // current position.
   if (count == 0) return kNone;
-  Registers registers;
-  registers.ax = Ah(Function::kWrite);
-  registers.bx = DosHandle(handle);
-  registers.cx = Clamp(count);
-  registers.address = buffer;
-  if (const ErrorNumber e = Call(registers)) return e;
   // A full disk is no failure to DOS: the call succeeds with a smaller
   // count, which the caller compares with what it asked.
-  written = registers.ax;
-  return kNone;
+  return Transfer(Function::kWrite, handle, buffer, count, written);
 }
 
 ErrorNumber CloseHandle(Handle handle, Use /*use*/) {
