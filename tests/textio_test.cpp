@@ -154,8 +154,7 @@ TEST_F(TextFileTest, AnLfLeftAfterTheCrChangesNoLaterRead) {
   const std::string texts[] = {
       "1 a\r\n2 b\r\n3 c\r\n4",
       "1\r\n\r\n2\r\n\n3\r\n",
-      "5 x\r\n\x1a"
-      "6\r\n",
+      std::string("5 x\r\n\x1a") + "6\r\n",  // byte 26 ends the text for every read
       "7\r\n12abc\r\n8",
       Repeat(' ', 126) + "1\r\n2\r\n",
   };

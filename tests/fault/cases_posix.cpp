@@ -151,15 +151,16 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
 }
 
 // A Ctrl-C typed just as the program makes a call: SIGINT raised from
-// inside that call, past the injector, in a child of the test's own.
+// inside that call, past the injector, in a child of the test's own. A
+// raise that fails fails the call, and so the case.
 ssize_t ReadThenInterrupted(int fd, void* buffer, size_t count) {
-  ::raise(SIGINT);
+  if (::raise(SIGINT) != 0) return -1;
   return platform::RealSystemCalls().read(fd, buffer, count);
 }
 
 ssize_t ReportInterrupted(int fd, const void* buffer, size_t count) {
   if (fd != STDOUT_FILENO) return platform::RealSystemCalls().write(fd, buffer, count);
-  ::raise(SIGINT);
+  if (::raise(SIGINT) != 0) return -1;
   return static_cast<ssize_t>(count);
 }
 
@@ -187,7 +188,7 @@ TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
       ::alarm(20);
-      ::signal(SIGINT, c.at_start);
+      if (::signal(SIGINT, c.at_start) == SIG_ERR) ::_exit(126);
       if (c.in_report)
         platform::Sys().write = ReportInterrupted;
       else
