@@ -64,15 +64,15 @@ NamedCode InterruptedCode() {
 }
 
 CallMask HandlerCalls() {
-  return Mask(Call::kSetVector23, Call::kSetVector24);
+  return Mask(Syscall::kSetVector23, Syscall::kSetVector24);
 }
 
-std::span<const Call> CleanRunCalls() {
+std::span<const Syscall> CleanRunCalls() {
   // Both vectors are looked at and taken over, the critical error's first,
   // and at the end put back; a read that finds the end of the file moves
   // no bytes.
-  using enum Call;
-  static constexpr Call kCalls[] = {
+  using enum Syscall;
+  static constexpr Syscall kCalls[] = {
       kGetVector23,  kGetVector24, kSetVector24, kSetVector23, kOpenInput,
       kReadInput,    kReadInput,   kReadInput,   kReadInput,   kCloseInput,
       kCreateOutput, kWriteOutput, kCloseOutput, kSetVector23, kSetVector24,
@@ -81,7 +81,7 @@ std::span<const Call> CleanRunCalls() {
 }
 
 std::span<const HandWorkedCase> HandWorkedCases() {
-  using enum Call;
+  using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
       {"file not found",                        {Once(kOpenInput, {2})},              2,   check::kOpenInput},

@@ -68,7 +68,7 @@ Stamp StampOf(const char* path) {
   return s;
 }
 
-int RunResult::CountOf(Call call) const {
+int RunResult::CountOf(Syscall call) const {
   int n = 0;
   for (const Event& e : events) n += e.call == call ? 1 : 0;
   return n;
@@ -76,7 +76,7 @@ int RunResult::CountOf(Call call) const {
 
 int RunResult::InputsOpened() const {
   int n = 0;
-  for (const Event& e : events) n += e.call == Call::kOpenInput && e.fd >= 0 ? 1 : 0;
+  for (const Event& e : events) n += e.call == Syscall::kOpenInput && e.fd >= 0 ? 1 : 0;
   return n;
 }
 
@@ -116,7 +116,7 @@ void ExpectClean(const RunResult& run) {
 std::string Describe(const std::vector<Event>& events) {
   std::ostringstream out;
   for (const Event& e : events) {
-    out << "  " << CallName(e.call) << " fd " << e.fd;
+    out << "  " << SyscallName(e.call) << " fd " << e.fd;
     if (e.injected.short_write) out << " SHORT";
     if (e.injected.device)
       out << " DEVICE FAULT " << CodeName(e.injected);

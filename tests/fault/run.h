@@ -64,7 +64,7 @@ struct RunResult {
   std::shared_ptr<HandlerSnapshot> handlers;
   Stamp input_before, input_after, output_before, output_after;
 
-  int CountOf(Call call) const;
+  int CountOf(Syscall call) const;
   // The opens of the input that gave a handle.
   int InputsOpened() const;
 };
