@@ -2,10 +2,13 @@
 // The whole program run in-process with chosen system calls failing: every
 // call position, every error number of the table, one failure alone or every
 // call from there on failing. Each run is judged against what the failed call
-// was for, worked out here from the recorded calls, not from the program.
+// was for, worked out here from the recorded calls, not from the program,
+// and every read and write is held to the bytes it asks for.
 // The same sweep and the same cases run on every platform, on that
 // platform's seam and with that platform's tables (oracle_<platform>.cpp);
 // each platform's own cases are in cases_<platform>.cpp.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -266,11 +269,48 @@ void CheckHandlersBackBeforeTheReport(const std::vector<Event>& events) {
   }
 }
 
+// Every read asks for the text file's whole buffer of 128 bytes, however
+// little of the file is left; the write-out asks for the whole line in one
+// transfer, and again for all of it when an interruption made it go
+// through none; each console write asks for at least a byte of what is
+// still unwritten of the report, and never for more.
+constexpr std::size_t kBufferSize = 128;
+
+void CheckBytesAsked(const std::vector<Event>& events, std::size_t report_length) {
+  std::size_t unwritten = report_length;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    switch (e.call) {
+      case Syscall::kReadInput:
+        EXPECT_EQ(e.asked, kBufferSize) << "read at call " << i;
+        break;
+      case Syscall::kWriteOutput:
+        EXPECT_EQ(e.asked, TallyLine().size()) << "write-out at call " << i;
+        break;
+      case Syscall::kConsole: {
+        EXPECT_GE(e.asked, 1U) << "console write at call " << i;
+        EXPECT_LE(e.asked, unwritten) << "console write at call " << i;
+        std::size_t moved = e.asked;
+        if (e.injected.short_write)
+          moved = ShortCount(e.asked);
+        else if (e.Failed())
+          moved = 0;
+        unwritten -= std::min(moved, unwritten);
+        break;
+      }
+      default:
+        EXPECT_EQ(e.asked, 0U) << SyscallName(e.call) << " at call " << i;
+    }
+  }
+}
+
 void CheckRun(const RunResult& run) {
   const std::optional<Expected> expected = Expect(run.events);
   CheckCallsAreTheRunsOwn(run.events);
   CheckHandlersBackBeforeTheReport(run.events);
   CheckReportAndStatus(run, expected);
+  CheckBytesAsked(run.events,
+                  expected ? ReportFor(expected->number, CheckOf(expected->step)).size() : 0);
   CheckFolderLook(run, expected);
   CheckNothingAfterTheCheck(run, expected);
   CheckFiles(run, expected);
@@ -385,6 +425,7 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   for (const Event& e : run.events) calls.push_back(e.call);
   const std::span<const Syscall> expected = CleanRunCalls();
   EXPECT_EQ(calls, std::vector<Syscall>(expected.begin(), expected.end())) << Describe(run.events);
+  CheckBytesAsked(run.events, 0);
 }
 
 TEST(FaultCases, HandWorkedNumbers) {

@@ -87,8 +87,8 @@ const Rule* Injector::Match(Syscall call) {
   return answer;
 }
 
-void Injector::Record(Syscall call, int fd, const Rule* rule) {
-  events_.push_back({call, fd, rule != nullptr ? rule->fault : Fault{}});
+void Injector::Record(Syscall call, int fd, const Rule* rule, std::size_t asked) {
+  events_.push_back({call, fd, rule != nullptr ? rule->fault : Fault{}, asked});
 }
 
 Injector::WritePlan Injector::PlanWrite(Syscall call, std::size_t count) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A stand-in for the system call table that fails chosen calls and records
-// every call the program makes, named by what it is for: the input file, the
-// output file, the console, a signal disposition, the console control
-// handler or an interrupt vector. One implementation per platform seam, in
+// every call the program makes, named by what it is for (a Syscall): the
+// input file, the output file, the console, a signal disposition, the
+// console control handler or an interrupt vector; and for a read or a write,
+// the bytes it asks for. One implementation per platform seam, in
 // injector_<platform>.cpp; what only one platform's wrappers keep, and its
 // own tests ask for, is that platform's PlatformState, in
 // injector_<platform>.h where its tests need it.
@@ -94,6 +95,9 @@ struct Event {
   Syscall call;
   int fd;          // the descriptor or handle given or returned; -1 if none
   Fault injected;  // all zero when the call went through to the kernel
+  // The bytes a read or a write asked for, as the program asked (before a
+  // short write cut them); 0 for any other call.
+  std::size_t asked = 0;
   bool Failed() const { return injected.error != 0 || injected.short_write || injected.device; }
 };
 
@@ -130,7 +134,7 @@ class Injector {
 
   // The rule that answers this call, counting it against every rule.
   const Rule* Match(Syscall call);
-  void Record(Syscall call, int fd, const Rule* rule);
+  void Record(Syscall call, int fd, const Rule* rule, std::size_t asked = 0);
 
   // A write of count bytes for call, planned: the rule that answers it
   // (none when a short write could not be short), and how many bytes go

@@ -5,6 +5,7 @@
 // the rules answer, the way DOS fails them.
 #include "tests/fault/injector_dos.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/dos/syscalls.h"
@@ -79,6 +80,11 @@ struct Wrappers {
     const Function function = FunctionOf(registers);
     const Syscall call = Classify(in, registers);
     const int handle = registers.bx;
+    // What a transfer asks for is CX as the program set it, before a short
+    // write cuts it; function 06h writes the one byte in DL.
+    std::size_t asked = 0;
+    if (function == Function::kRead || function == Function::kWrite) asked = registers.cx;
+    if (call == Syscall::kConsole) asked = 1;
 
     // Function 4Ch does not come back to be recorded.
     if (call == Syscall::kExitProcess) {
@@ -119,7 +125,7 @@ struct Wrappers {
     }
     if (call == Syscall::kCloseInput || call == Syscall::kCloseOutput) in.Forget(handle);
     if (call == Syscall::kConsole) in.KeepConsole(&console_byte, 1);
-    in.Record(call, number, rule);
+    in.Record(call, number, rule, asked);
   }
 
   // Functions 35h and 25h cannot fail; they are recorded as they go.

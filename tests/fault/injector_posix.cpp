@@ -61,7 +61,8 @@ struct Wrappers {
 
   static ssize_t Read(int fd, void* buffer, size_t count) {
     const Syscall call = Injector::Active().HandleCall(fd, Syscall::kReadInput, Syscall::kStray);
-    return Plain(call, fd, [&] { return Real().read(fd, buffer, count); });
+    return Plain(
+        call, fd, [&] { return Real().read(fd, buffer, count); }, count);
   }
 
   static ssize_t Write(int fd, const void* buffer, size_t count) {
@@ -71,7 +72,7 @@ struct Wrappers {
                              : in.HandleCall(fd, Syscall::kStray, Syscall::kWriteOutput);
     const Injector::WritePlan plan = in.PlanWrite(call, count);
     if (plan.fails) {
-      in.Record(call, fd, plan.rule);
+      in.Record(call, fd, plan.rule, count);
       errno = plan.rule->fault.error;
       return -1;
     }
@@ -83,7 +84,7 @@ struct Wrappers {
       result = Real().write(fd, buffer, plan.transfer);
     }
     const int saved = errno;
-    in.Record(call, fd, plan.rule);
+    in.Record(call, fd, plan.rule, count);
     errno = saved;
     return result;
   }
@@ -114,18 +115,20 @@ struct Wrappers {
     return Plain(call, -1, [&] { return Real().sigaction(signal, act, old); });
   }
 
-  // A call that either fails outright or goes through unchanged.
+  // A call that either fails outright or goes through unchanged; asked is
+  // the bytes a read asks for.
   template <typename Through>
-  static auto Plain(Syscall call, int fd, Through through) -> decltype(through()) {
+  static auto Plain(Syscall call, int fd, Through through, std::size_t asked = 0)
+      -> decltype(through()) {
     Injector& in = Injector::Active();
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, fd, rule);
+      in.Record(call, fd, rule, asked);
       errno = rule->fault.error;
       return decltype(through())(-1);
     }
     const auto result = through();
     const int saved = errno;
-    in.Record(call, fd, nullptr);
+    in.Record(call, fd, nullptr, asked);
     errno = saved;
     return result;
   }

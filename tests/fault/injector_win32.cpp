@@ -32,15 +32,17 @@ using Handler = int (*)(unsigned long);
 struct Wrappers {
   // A call answered by its rule: recorded, with the rule's code as the last
   // error.
-  static void Refuse(Injector& in, Syscall call, int number, const Rule* rule) {
-    in.Record(call, number, rule);
+  static void Refuse(Injector& in, Syscall call, int number, const Rule* rule,
+                     std::size_t asked = 0) {
+    in.Record(call, number, rule, asked);
     SetLastError(static_cast<DWORD>(rule->fault.error));
   }
 
   // A call the system answered: recorded, with the system's last error kept.
-  static void Passed(Injector& in, Syscall call, int number, const Rule* rule = nullptr) {
+  static void Passed(Injector& in, Syscall call, int number, const Rule* rule = nullptr,
+                     std::size_t asked = 0) {
     const DWORD saved = GetLastError();
-    in.Record(call, number, rule);
+    in.Record(call, number, rule, asked);
     SetLastError(saved);
   }
 
@@ -72,11 +74,11 @@ struct Wrappers {
     const Syscall call = in.HandleCall(number, Syscall::kReadInput, Syscall::kStray);
     if (const Rule* rule = in.Match(call)) {
       *got = 0;
-      Refuse(in, call, number, rule);
+      Refuse(in, call, number, rule, count);
       return FALSE;
     }
     const BOOL result = Real().ReadFile(handle, buffer, count, got, overlapped);
-    Passed(in, call, number);
+    Passed(in, call, number, nullptr, count);
     return result;
   }
 
@@ -90,7 +92,7 @@ struct Wrappers {
     const Injector::WritePlan plan = in.PlanWrite(call, count);
     if (plan.fails) {
       *written = 0;
-      Refuse(in, call, number, plan.rule);
+      Refuse(in, call, number, plan.rule, count);
       return FALSE;
     }
     const auto transfer = static_cast<DWORD>(plan.transfer);
@@ -101,7 +103,7 @@ struct Wrappers {
     } else {
       result = Real().WriteFile(handle, buffer, transfer, written, overlapped);
     }
-    Passed(in, call, number, plan.rule);
+    Passed(in, call, number, plan.rule, count);
     return result;
   }
 

@@ -117,6 +117,7 @@ std::string Describe(const std::vector<Event>& events) {
   std::ostringstream out;
   for (const Event& e : events) {
     out << "  " << SyscallName(e.call) << " fd " << e.fd;
+    if (e.asked != 0) out << " asks " << e.asked;
     if (e.injected.short_write) out << " SHORT";
     if (e.injected.device)
       out << " DEVICE FAULT " << CodeName(e.injected);
