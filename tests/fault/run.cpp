@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "solver/solver.h"
+#include "tests/expected.h"
 #include "tests/fault/oracle.h"
 #include "tests/scratch.h"
 
@@ -129,11 +130,10 @@ std::string Describe(const std::vector<Event>& events) {
 }
 
 std::string ReportFor(ErrorNumber number, Location where) {
-  char line[64];
-  const int length =
-      std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", unsigned{number},
-                    unsigned{where.segment}, unsigned{where.offset});
-  return {line, length > 0 ? static_cast<std::size_t>(length) : 0};
+  char location[16];
+  const int length = std::snprintf(location, sizeof location, "%04X:%04X", unsigned{where.segment},
+                                   unsigned{where.offset});
+  return tests::Report(number, {location, length > 0 ? static_cast<std::size_t>(length) : 0});
 }
 
 int NumberIn(std::string_view report) {
