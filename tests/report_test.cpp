@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The report line, byte for byte: the number in at least three digits, the
-// location in two groups of four uppercase hexadecimal digits, CR LF.
+// location in two groups of four uppercase hexadecimal digits, CR LF; and
+// the location each check reports, as the manual page lists them.
+#include <charconv>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,20 +45,51 @@ TEST(FormatReport, PadsTheNumberAndSpellsTheLocationInHex) {
   }
 }
 
-TEST(FormatReport, NamesEachCheckByItsOwnLocation) {
-  struct Case {
-    Location where;
-    std::string_view line;
-  };
-  const Case cases[] = {
-      {check::kOpenInput, "Runtime error 002 at 0000:0010.\r\n"},
-      {check::kReadInput, "Runtime error 002 at 0000:0024.\r\n"},
-      {check::kCloseInput, "Runtime error 002 at 0000:0032.\r\n"},
-      {check::kCreateOutput, "Runtime error 002 at 0000:004E.\r\n"},
-      {check::kWriteOutput, "Runtime error 002 at 0000:0066.\r\n"},
-      {check::kCloseOutput, "Runtime error 002 at 0000:0073.\r\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatReport({2, c.where}).View(), c.line);
+// The locations the manual page lists, in the order of the run's steps:
+// the ".It SSSS:OOOO" entries of the list after "The location tells which
+// step found the failure".
+std::vector<Location> ManualLocations() {
+  std::ifstream page(TAVLEN_MANUAL_PAGE);
+  std::vector<Location> locations;
+  std::string line;
+  while (std::getline(page, line) && line.find("The location tells which step") == line.npos) {
+  }
+  while (std::getline(page, line) && line != ".El") {
+    constexpr std::string_view kItem = ".It ";
+    if (!line.starts_with(kItem) || line.size() != kItem.size() + 9 ||
+        line[kItem.size() + 4] != ':')
+      continue;
+    const char* segment = line.data() + kItem.size();
+    Location where{};
+    const auto [segment_end, segment_error] =
+        std::from_chars(segment, segment + 4, where.segment, 16);
+    const auto [offset_end, offset_error] =
+        std::from_chars(segment + 5, segment + 9, where.offset, 16);
+    if (segment_error == std::errc{} && offset_error == std::errc{} && segment_end == segment + 4 &&
+        offset_end == segment + 9)
+      locations.push_back(where);
+  }
+  return locations;
+}
+
+// What the program promises of the six checks: a report tells which of
+// them found the failure, so no two share a location; and each is the one
+// the manual page gives for its step. The end-to-end rows
+// (tests/program_test.cpp) and the fault cases see them in whole runs.
+TEST(FormatReport, EachCheckHasTheLocationTheManualGivesIt) {
+  // In the order of the run's steps.
+  const Location checks[] = {check::kOpenInput,    check::kReadInput,   check::kCloseInput,
+                             check::kCreateOutput, check::kWriteOutput, check::kCloseOutput};
+  for (std::size_t i = 0; i < std::size(checks); ++i)
+    for (std::size_t j = i + 1; j < std::size(checks); ++j)
+      EXPECT_FALSE(checks[i].segment == checks[j].segment && checks[i].offset == checks[j].offset)
+          << "checks " << i << " and " << j << " share a location";
+  const std::vector<Location> manual = ManualLocations();
+  ASSERT_EQ(manual.size(), std::size(checks)) << "the manual page at " << TAVLEN_MANUAL_PAGE;
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    EXPECT_EQ(checks[i].segment, manual[i].segment) << "check " << i;
+    EXPECT_EQ(checks[i].offset, manual[i].offset) << "check " << i;
+  }
 }
 
 }  // namespace
