@@ -4,8 +4,10 @@
 // the location each check reports, as the manual page lists them.
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -45,29 +47,32 @@ TEST(FormatReport, PadsTheNumberAndSpellsTheLocationInHex) {
   }
 }
 
+// Four hexadecimal digits, or nothing.
+std::optional<std::uint16_t> Hex4(std::string_view digits) {
+  std::uint16_t value = 0;
+  const char* last = digits.data() + digits.size();
+  const auto [end, error] = std::from_chars(digits.data(), last, value, 16);
+  if (digits.size() != 4 || error != std::errc{} || end != last) return std::nullopt;
+  return value;
+}
+
 // The locations the manual page lists, in the order of the run's steps:
 // the ".It SSSS:OOOO" entries of the list after "The location tells which
 // step found the failure".
 std::vector<Location> ManualLocations() {
   std::ifstream page(TAVLEN_MANUAL_PAGE);
-  std::vector<Location> locations;
   std::string line;
-  while (std::getline(page, line) && line.find("The location tells which step") == line.npos) {
+  while (std::getline(page, line) && !line.starts_with("The location tells which step")) {
   }
+  std::vector<Location> locations;
+  constexpr std::string_view kItem = ".It ";
   while (std::getline(page, line) && line != ".El") {
-    constexpr std::string_view kItem = ".It ";
-    if (!line.starts_with(kItem) || line.size() != kItem.size() + 9 ||
-        line[kItem.size() + 4] != ':')
-      continue;
-    const char* segment = line.data() + kItem.size();
-    Location where{};
-    const auto [segment_end, segment_error] =
-        std::from_chars(segment, segment + 4, where.segment, 16);
-    const auto [offset_end, offset_error] =
-        std::from_chars(segment + 5, segment + 9, where.offset, 16);
-    if (segment_error == std::errc{} && offset_error == std::errc{} && segment_end == segment + 4 &&
-        offset_end == segment + 9)
-      locations.push_back(where);
+    const std::string_view item(line);
+    if (!item.starts_with(kItem) || item.size() != kItem.size() + 9) continue;
+    const std::optional<std::uint16_t> segment = Hex4(item.substr(kItem.size(), 4));
+    const std::optional<std::uint16_t> offset = Hex4(item.substr(kItem.size() + 5, 4));
+    if (segment && offset && item[kItem.size() + 4] == ':')
+      locations.push_back({*segment, *offset});
   }
   return locations;
 }
