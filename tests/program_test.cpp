@@ -392,9 +392,9 @@ TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
 }
 
 // What the program reads of its input: the number, then the rest of that
-// line up to its CR and the LF after it, and nothing more. Fed through a
-// FIFO whose writer stays open, the program shows it by waiting for a byte
-// or not.
+// line up to its CR, and nothing more, not even an LF after the CR. Fed
+// through a FIFO whose writer stays open, the program shows it by waiting
+// for a byte or not.
 TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
   if (kTarget == Platform::kDos)
     GTEST_SKIP() << "no FIFO that a test feeds while the program runs reaches a program under "
@@ -408,8 +408,8 @@ TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
       {"25 and more\r\n", false, nullptr},  // never waits for the end of the file
       {"25\r\n7\r\n", false, nullptr},
       {"25 and more", true, " words\r\n"},  // reads on to the line's CR
-      {"25 and more\r", true, "\n"},        // and looks for an LF after it
-      {"25 and more\r", true, "9"},
+      {"25 and more\r", false, nullptr},    // and not past it
+      {"25\r", false, nullptr},
       {"  25", true, "\r\n"},  // a token may go on
   };
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The fault cases only POSIX has: interrupted calls, signal dispositions,
-// the kernel's answers for the folder states, and a terminal as the input;
-// and how a run's SIGINT disposition is held to what it found.
+// The fault cases only POSIX has: interrupted calls, signal dispositions
+// and where a Ctrl-C meets them, the kernel's answers for the folder
+// states, and a terminal as the input; and how a run's SIGINT disposition
+// is held to what it found.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix/syscalls.h"
 #include "solver/run.h"
 #include "solver/solver.h"
 #include "tests/fault/injector.h"
@@ -146,6 +148,63 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), 1);
   EXPECT_EQ(run.handlers->after, SIG_IGN);
+}
+
+// A Ctrl-C typed just as the program makes a call: SIGINT raised from
+// inside that call, past the injector, in a child of the test's own. A
+// raise that fails fails the call, and so the case.
+ssize_t ReadThenInterrupted(int fd, void* buffer, size_t count) {
+  if (::raise(SIGINT) != 0) return -1;
+  return platform::RealSystemCalls().read(fd, buffer, count);
+}
+
+ssize_t ReportInterrupted(int fd, const void* buffer, size_t count) {
+  if (fd != STDOUT_FILENO) return platform::RealSystemCalls().write(fd, buffer, count);
+  if (::raise(SIGINT) != 0) return -1;
+  return static_cast<ssize_t>(count);
+}
+
+// While the run goes on, Ctrl-C ends it with 255. Once it has its outcome,
+// the disposition it found is back before the report goes out, so a Ctrl-C
+// then ends it as it would end any program: by the signal (130 in a shell),
+// or not at all when it was ignored from the start.
+TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
+  struct Case {
+    const char* what;
+    bool in_report;
+    Handler at_start;
+    int status;  // -1: ended by SIGINT
+  };
+  const Case cases[] = {
+      {"while the input is read", false, SIG_DFL, 255},
+      {"while the report is written", true, SIG_DFL, -1},
+      {"while the report is written, ignored from the start", true, SIG_IGN, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    if (!c.in_report) WriteFile(kInputName, "25\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+      ::alarm(20);
+      if (::signal(SIGINT, c.at_start) == SIG_ERR) ::_exit(126);
+      if (c.in_report)
+        platform::Sys().write = ReportInterrupted;
+      else
+        platform::Sys().read = ReadThenInterrupted;
+      ::_exit(RunProgram());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.status < 0) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "ended with " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), SIGINT);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+  }
 }
 
 TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {

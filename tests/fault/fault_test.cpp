@@ -458,5 +458,21 @@ TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
   }
 }
 
+// The line ends at its CR, here the last byte of the first read: the run
+// reads no further, so no failure of a read after that one can stop it.
+TEST(FaultCases, NothingIsReadPastTheLinesCr) {
+  ScratchFolder folder;
+  for (const OracleRow& row : OracleRows()) {
+    if (row.read == error::kNone) continue;
+    SCOPED_TRACE(row.name);
+    tests::WriteFile(kInputName, std::string(123, ' ') + std::to_string(kN) + "\r\n and more");
+    const RunResult run =
+        RunWith({{Mask(Syscall::kReadInput), 2, kForever, {row.code, false, row.device}}});
+    ExpectClean(run);
+    EXPECT_FALSE(run.fired) << Describe(run.events);
+    EXPECT_EQ(run.CountOf(Syscall::kReadInput), 1);
+  }
+}
+
 }  // namespace
 }  // namespace tavlen::fault
