@@ -12,7 +12,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   foreach(test IN LISTS notes)
     file(STRINGS "${NOTES}/${test}" reason)
     list(JOIN reason " " reason)
-    message(NOTICE "${test} skipped: ${reason}")
+    # ctest shows what this writes to standard output, not to standard error.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${test} skipped: ${reason}")
   endforeach()
   return()
 endif()
@@ -21,7 +22,7 @@ include_guard(GLOBAL)
 set(tavlen_skip_notes ${PROJECT_BINARY_DIR}/Testing/skipped)
 file(WRITE ${PROJECT_BINARY_DIR}/CTestCustom.cmake
      "set(CTEST_CUSTOM_PRE_TEST \"\\\"${CMAKE_COMMAND}\\\" -E rm -rf \\\"${tavlen_skip_notes}\\\"\")\n"
-     "set(CTEST_CUSTOM_POST_TEST \"\\\"${CMAKE_COMMAND}\\\" -DNOTES=\\\"${tavlen_skip_notes}\\\" "
+     "set(CTEST_CUSTOM_POST_TEST \"\\\"${CMAKE_COMMAND}\\\" \\\"-DNOTES=${tavlen_skip_notes}\\\" "
      "-P \\\"${CMAKE_CURRENT_LIST_FILE}\\\"\")\n")
 
 # The TESTS skip with status 77 and leave their reason where ctest finds it.
