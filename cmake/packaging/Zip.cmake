@@ -6,10 +6,11 @@
 # writes it again with zip, so that its bytes follow from the sources alone:
 # entries in byte order of their names, dated SOURCE_DATE_EPOCH or else the
 # date of the changelog's newest entry, with fixed modes and no owner.
-# ZIP_OPTIONS go to zip as they are.
-# tavlen_zip_text(OUT DESTINATION IN [MANDOC]): IN with CR LF line ends
-# (DosText.cmake), installed as DESTINATION/OUT; IN is a manual page,
-# rendered as text by MANDOC, when that is given.
+# ZIP_OPTIONS go to zip as they are. The texts for the ZIP come first:
+#   tavlen_zip_text(OUT DESTINATION IN [MANDOC])
+# installs IN with CR LF line ends (DosText.cmake) as DESTINATION/OUT; IN
+# is a manual page, rendered as text by MANDOC, when that is given.
+
 function(tavlen_zip_text out destination in)
   set(text ${PROJECT_BINARY_DIR}/zip-text/${destination}/${out})
   set(mandoc)

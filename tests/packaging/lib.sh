@@ -33,15 +33,10 @@ expect_run() {
   fi
 }
 
-# skip REASON: the test does not run (exit 77). ctest shows no output of a
-# skipped test, so the reason also goes to TAVLEN_SKIP_NOTE, which the test
-# sets and which ctest prints after its summary (tests/packaging/Skips.cmake).
+# skip REASON: the test does not run (exit 77); ctest prints the reason
+# after its summary (tests/SkipReasons.cmake).
 skip() {
   echo "SKIP: $*"
-  if [ -n "${TAVLEN_SKIP_NOTE:-}" ]; then
-    mkdir -p "$(dirname "$TAVLEN_SKIP_NOTE")"
-    printf '%s\n' "$*" >"$TAVLEN_SKIP_NOTE"
-  fi
   exit 77
 }
 
