@@ -14,7 +14,6 @@ namespace tavlen::fault {
 namespace {
 
 using dos_test::FaultKind;
-using dos_test::Function;
 using platform::FarPointer;
 using platform::Registers;
 
@@ -29,8 +28,8 @@ constexpr std::uint8_t kReadAccess = 0x00;
 // Function 06h reads the keyboard with DL = FFh instead of writing it.
 constexpr std::uint8_t kConsoleRead = 0xFF;
 
-Function FunctionOf(const Registers& registers) {
-  return static_cast<Function>(registers.ax >> 8);
+std::uint8_t FunctionOf(const Registers& registers) {
+  return static_cast<std::uint8_t>(registers.ax >> 8);
 }
 
 std::uint8_t Al(const Registers& registers) {
@@ -52,31 +51,32 @@ struct Wrappers {
   static Call Classify(const Injector& in, const Registers& registers) {
     const int handle = registers.bx;
     switch (FunctionOf(registers)) {
-      case Function::kOpen:
+      case dos_test::kOpen:
         return NameIn(registers) == kInputName && Al(registers) == kReadAccess ? Call::kOpenInput
                                                                                : Call::kStray;
-      case Function::kCreate:
+      case dos_test::kCreate:
         return NameIn(registers) == kOutputName && registers.cx == 0 ? Call::kCreateOutput
                                                                      : Call::kStray;
-      case Function::kRead:
+      case dos_test::kRead:
         return in.HandleCall(handle, Call::kReadInput, Call::kStray);
-      case Function::kWrite:
+      case dos_test::kWrite:
         return registers.cx == 0 ? Call::kStray
                                  : in.HandleCall(handle, Call::kStray, Call::kWriteOutput);
-      case Function::kClose:
+      case dos_test::kClose:
         return in.HandleCall(handle, Call::kCloseInput, Call::kCloseOutput);
-      case Function::kConsoleIo:
+      case dos_test::kConsoleIo:
         return (registers.dx & 0xFF) == kConsoleRead ? Call::kStray : Call::kConsole;
-      case Function::kTerminate:
+      case dos_test::kTerminate:
         return Call::kExitProcess;
+      default:
+        return Call::kStray;
     }
-    return Call::kStray;
   }
 
   static void Int21(Registers& registers) {
     Injector& in = Injector::Active();
     dos_test::FakeDos& dos = in.platform().dos;
-    const Function function = FunctionOf(registers);
+    const std::uint8_t function = FunctionOf(registers);
     const Call call = Classify(in, registers);
     const int handle = registers.bx;
 
@@ -125,16 +125,16 @@ struct Wrappers {
   // Functions 35h and 25h cannot fail; they are recorded as they go.
   static FarPointer GetVector(std::uint8_t vector) {
     Call call = Call::kStray;
-    if (vector == platform::kControlCVector) call = Call::kGetVector23;
-    if (vector == platform::kCriticalErrorVector) call = Call::kGetVector24;
+    if (vector == dos_test::kControlCInt) call = Call::kGetVector23;
+    if (vector == dos_test::kCriticalErrorInt) call = Call::kGetVector24;
     Injector::Active().Record(call, -1, nullptr);
     return Through().GetVector(vector);
   }
 
   static void SetVector(std::uint8_t vector, FarPointer handler) {
     Call call = Call::kStray;
-    if (vector == platform::kControlCVector) call = Call::kSetVector23;
-    if (vector == platform::kCriticalErrorVector) call = Call::kSetVector24;
+    if (vector == dos_test::kControlCInt) call = Call::kSetVector23;
+    if (vector == dos_test::kCriticalErrorInt) call = Call::kSetVector24;
     Injector::Active().Record(call, -1, nullptr);
     Through().SetVector(vector, handler);
   }

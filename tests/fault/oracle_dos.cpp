@@ -69,13 +69,13 @@ CallMask HandlerCalls() {
 
 std::span<const Call> CleanRunCalls() {
   // Both vectors are looked at and taken over, the critical error's first,
-  // and at the end put back; a read that finds the end of the file moves
+  // and at the end put back, the Ctrl-C one last; a read that finds the end of the file moves
   // no bytes.
   using enum Call;
   static constexpr Call kCalls[] = {
       kGetVector23,  kGetVector24, kSetVector24, kSetVector23, kOpenInput,
       kReadInput,    kReadInput,   kReadInput,   kReadInput,   kCloseInput,
-      kCreateOutput, kWriteOutput, kCloseOutput, kSetVector23, kSetVector24,
+      kCreateOutput, kWriteOutput, kCloseOutput, kSetVector24, kSetVector23,
   };
   return kCalls;
 }
