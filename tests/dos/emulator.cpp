@@ -162,13 +162,15 @@ std::string Pc::Where() const {
 void Pc::Load() {
   (void)uc_mem_map(uc_, 0, kMemory, UC_PROT_ALL);
   std::vector<std::uint8_t> memory(kMemory, kFill);
-  // Every vector points at an int 3 in DOS's segment; 23h and 24h at DOS's
-  // own handlers, which the model stands for, and which hold int 3 too.
-  for (std::uint32_t vector = 0; vector < kVectorTableEnd / 4; ++vector) {
-    memory[vector * 4] = static_cast<std::uint8_t>(kDosStackTop & 0xFF);
-    memory[vector * 4 + 1] = static_cast<std::uint8_t>(kDosStackTop >> 8);
-    memory[vector * 4 + 2] = static_cast<std::uint8_t>(kDosSegment & 0xFF);
-    memory[vector * 4 + 3] = static_cast<std::uint8_t>(kDosSegment >> 8);
+  const auto put_word = [&memory](std::size_t at, std::uint16_t value) {
+    memory[at] = static_cast<std::uint8_t>(value & 0xFF);
+    memory[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  };
+  // The vector table as the CPU sees it points at int 3s in DOS's segment;
+  // the vectors the program asks DOS for are the model's.
+  for (std::size_t vector = 0; vector < kVectorTableEnd / 4; ++vector) {
+    put_word(vector * 4, kDosStackTop);
+    put_word(vector * 4 + 2, kDosSegment);
   }
   // Where the handlers DOS calls return to.
   for (const std::uint16_t stub : {kCriticalReturn, kControlCReturn}) {
@@ -181,23 +183,19 @@ void Pc::Load() {
   memory[psp] = kIntImmediate;  // INT 20h
   memory[psp + 1] = 0x20;
   const std::uint32_t top = kPspSegment + setup_.paragraphs;
-  memory[psp + 2] = static_cast<std::uint8_t>(top & 0xFF);
-  memory[psp + 3] = static_cast<std::uint8_t>((top >> 8) & 0xFF);
+  put_word(psp + 2, static_cast<std::uint16_t>(top));
   // The int 22h, 23h and 24h vectors DOS saves at 0Ah, 0Eh and 12h.
   for (const auto& [at, vector] :
        {std::pair{0x0E, kDosControlC}, std::pair{0x12, kDosCriticalError}}) {
-    memory[psp + at] = static_cast<std::uint8_t>(vector.offset & 0xFF);
-    memory[psp + at + 1] = static_cast<std::uint8_t>(vector.offset >> 8);
-    memory[psp + at + 2] = static_cast<std::uint8_t>(vector.segment & 0xFF);
-    memory[psp + at + 3] = static_cast<std::uint8_t>(vector.segment >> 8);
+    put_word(psp + at, vector.offset);
+    put_word(psp + at + 2, vector.segment);
   }
   memory[psp + 0x81] = '\r';  // an empty command tail: length 0, CR
   std::copy(image_.begin(), image_.end(), memory.begin() + psp + kImageOffset);
 
   const std::uint32_t block = setup_.paragraphs * kParagraph;
   entry_sp_ = static_cast<std::uint16_t>(block >= kSegmentBytes ? 0xFFFE : block - 2);
-  memory[psp + entry_sp_] = 0;  // the word DOS pushes: a near return to INT 20h
-  memory[psp + entry_sp_ + 1] = 0;
+  put_word(psp + entry_sp_, 0);  // the word DOS pushes: a near return to INT 20h
   (void)uc_mem_write(uc_, 0, memory.data(), memory.size());
   lowest_stack_ = entry_sp_;
 
