@@ -109,6 +109,13 @@ void ExpectEndedItself(const PcOutcome& outcome, int status, const std::string& 
   EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
 }
 
+// A run DOS ended: no report.
+void ExpectEndedByDos(const PcOutcome& outcome, End how) {
+  ExpectSound(outcome);
+  EXPECT_EQ(outcome.end, how) << Describe(outcome);
+  EXPECT_EQ(outcome.console, "");
+}
+
 void ExpectClean(const PcOutcome& outcome) {
   ExpectEndedItself(outcome, 0, "");
   EXPECT_EQ(ReadFile("tavlen.out"), Tally());
@@ -234,9 +241,7 @@ TEST(DosEmulator, EveryDeviceFaultThroughInt24) {
         if (fail_allowed) {
           ExpectEndedItself(outcome, 150 + code, Report(150 + code, call.location));
         } else {
-          ExpectSound(outcome);
-          EXPECT_EQ(outcome.end, End::kCriticalErrorAbort) << Describe(outcome);
-          EXPECT_EQ(outcome.console, "");
+          ExpectEndedByDos(outcome, End::kCriticalErrorAbort);
         }
       }
     }
@@ -292,9 +297,7 @@ TEST(DosEmulator, ControlCBeforeAndAfterEveryCall) {
         EXPECT_EQ(tail[1].al, kControlCInt);
         EXPECT_EQ(tail[2].function, kTerminate);
       } else {
-        ExpectSound(outcome);
-        EXPECT_EQ(outcome.end, End::kControlCAbort) << Describe(outcome);
-        EXPECT_EQ(outcome.console, "");
+        ExpectEndedByDos(outcome, End::kControlCAbort);
       }
     }
   }
