@@ -171,6 +171,7 @@ const PcOutcome& CleanRun() {
 }
 
 TEST(DosEmulator, RunsTheImage) {
+  ASSERT_FALSE(Image().empty()) << TAVLEN_DOS_COM << " is missing: run the dos workflow first";
   ScratchFolder folder;
   const PcOutcome outcome = RunFixture({});
   ExpectClean(outcome);
