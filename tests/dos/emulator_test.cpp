@@ -19,17 +19,18 @@
 
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
+#include "tests/expected.h"
 #include "tests/fault/oracle.h"
 #include "tests/scratch.h"
 
 namespace tavlen::dos_test {
 namespace {
 
+using tests::kSentinel;
 using tests::ReadFile;
+using tests::Report;
 using tests::ScratchFolder;
 using tests::WriteFile;
-
-constexpr char kSentinel[] = "an older tavlen.out\r\n";
 constexpr std::int32_t kN = 1234;
 // The start-up's two refusals.
 constexpr char kNoMemory[] = "Not enough memory\r\n";
@@ -57,12 +58,6 @@ std::string Input() {
 
 std::string Tally() {
   return std::to_string(CountPerK(kN)) + "\r\n";
-}
-
-std::string Report(int number, unsigned location) {
-  char text[64];
-  (void)std::snprintf(text, sizeof text, "Runtime error %03d at 0000:%04X.\r\n", number, location);
-  return text;
 }
 
 // The deepest any run's stack went, which the start-up's need is measured
@@ -127,7 +122,7 @@ struct FileCall {
   std::uint8_t function;
   int occurrence;
   ErrorNumber fault::OracleRow::*number;
-  unsigned location;
+  const char* location;
 };
 
 std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
@@ -137,23 +132,23 @@ std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
   for (const Call& call : clean) {
     switch (call.function) {
       case kOpen:
-        calls.push_back({kOpen, 1, &fault::OracleRow::open, 0x0010});
+        calls.push_back({kOpen, 1, &fault::OracleRow::open, "0000:0010"});
         break;
       case kRead:
-        calls.push_back({kRead, ++reads, &fault::OracleRow::read, 0x0024});
+        calls.push_back({kRead, ++reads, &fault::OracleRow::read, "0000:0024"});
         break;
       case kCreate:
-        calls.push_back({kCreate, 1, &fault::OracleRow::create, 0x004E});
+        calls.push_back({kCreate, 1, &fault::OracleRow::create, "0000:004E"});
         break;
       case kWrite:
-        calls.push_back({kWrite, 1, &fault::OracleRow::write, 0x0073});
+        calls.push_back({kWrite, 1, &fault::OracleRow::write, "0000:0073"});
         break;
       case kClose:
         ++closes;
         calls.push_back(
             {kClose, closes,
              closes == 1 ? &fault::OracleRow::close_input : &fault::OracleRow::close_output,
-             closes == 1 ? 0x0032U : 0x0073U});
+             closes == 1 ? "0000:0032" : "0000:0073"});
         break;
       default:
         break;
@@ -253,7 +248,7 @@ TEST(DosEmulator, AShortWriteIs101) {
   ScratchFolder folder;
   PcSetup setup;
   setup.injections = {{kWrite, 1, FaultKind::kShortWrite}};
-  ExpectEndedItself(RunFixture(setup), 101, Report(101, 0x0073));
+  ExpectEndedItself(RunFixture(setup), 101, Report(101, "0000:0073"));
   EXPECT_EQ(ReadFile("tavlen.out"), Tally().substr(0, Tally().size() / 2));
 }
 

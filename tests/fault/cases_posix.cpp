@@ -82,9 +82,9 @@ TEST(FaultCases, BrokenPipeAndFileSizeStayIgnoredAfterTheRun) {
 TEST(FaultCases, InterruptedTransfersAreRetried) {
   ScratchFolder folder;
   const RunResult clean = RunOnFixture({});
-  for (const Call call :
-       {Call::kOpenInput, Call::kReadInput, Call::kCreateOutput, Call::kWriteOutput}) {
-    SCOPED_TRACE(CallName(call));
+  for (const Syscall call :
+       {Syscall::kOpenInput, Syscall::kReadInput, Syscall::kCreateOutput, Syscall::kWriteOutput}) {
+    SCOPED_TRACE(SyscallName(call));
     const RunResult run = RunOnFixture({{Mask(call), 1, 3, {EINTR}}});
     ExpectClean(run);
     EXPECT_EQ(run.CountOf(call), clean.CountOf(call) + 3);
@@ -93,16 +93,16 @@ TEST(FaultCases, InterruptedTransfersAreRetried) {
 
 TEST(FaultCases, InterruptedCloseIsNotRetried) {
   struct Case {
-    Call call;
+    Syscall call;
     const char* report;
   };
   const Case cases[] = {
-      {Call::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
-      {Call::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
+      {Syscall::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
+      {Syscall::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(CallName(c.call));
+    SCOPED_TRACE(SyscallName(c.call));
     const RunResult run = RunOnFixture({{Mask(c.call), 1, kForever, {EINTR}}});
     EXPECT_EQ(run.console, c.report);
     EXPECT_EQ(run.status, 162);
@@ -112,24 +112,24 @@ TEST(FaultCases, InterruptedCloseIsNotRetried) {
 
 TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
   struct Case {
-    Call call;
+    Syscall call;
     int nth;              // which of that call's sigactions fails
     int interrupt_calls;  // sigactions for SIGINT the run makes in all
   };
   // A failed look at SIGINT still installs the handler; a failed install
   // has replaced nothing, so nothing is put back.
   const Case cases[] = {
-      {Call::kSigPipe, 1, 3},
-      {Call::kSigFileSize, 1, 3},
-      {Call::kSigInterrupt, 1, 3},
-      {Call::kSigInterrupt, 2, 2},
+      {Syscall::kSigPipe, 1, 3},
+      {Syscall::kSigFileSize, 1, 3},
+      {Syscall::kSigInterrupt, 1, 3},
+      {Syscall::kSigInterrupt, 2, 2},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(CallName(c.call)) + " #" + std::to_string(c.nth));
+    SCOPED_TRACE(std::string(SyscallName(c.call)) + " #" + std::to_string(c.nth));
     const RunResult run = RunOnFixture({{Mask(c.call), c.nth, c.nth, {EINVAL}}});
     ExpectClean(run);
-    EXPECT_EQ(run.CountOf(Call::kSigInterrupt), c.interrupt_calls);
+    EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), c.interrupt_calls);
   }
 }
 
@@ -144,7 +144,7 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
   const RunResult run = RunOnFixture({});
   ::sigaction(SIGINT, &before, nullptr);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.CountOf(Call::kSigInterrupt), 1);
+  EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), 1);
   EXPECT_EQ(run.handlers->after, SIG_IGN);
 }
 
@@ -162,7 +162,7 @@ TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault.error);
     const RunResult run =
-        RunWith({{Mask(Call::kConsole), 1, c.fault.error == EINTR ? 1 : kForever, c.fault}});
+        RunWith({{Mask(Syscall::kConsole), 1, c.fault.error == EINTR ? 1 : kForever, c.fault}});
     EXPECT_EQ(run.console, c.console);
     EXPECT_EQ(run.status, 2);
   }
@@ -196,9 +196,9 @@ TEST(FaultCases, FolderStatesOnOpen) {
     c.setup(folder);
     const RunResult run = RunWith({});
     EXPECT_EQ(run.console, c.report) << Describe(run.events);
-    EXPECT_EQ(run.CountOf(Call::kStatFolder), c.folder_stats);
+    EXPECT_EQ(run.CountOf(Syscall::kStatFolder), c.folder_stats);
     // A folder opened as the input is given back at once, and not read.
-    EXPECT_EQ(run.CountOf(Call::kCloseInput), run.InputsOpened());
+    EXPECT_EQ(run.CountOf(Syscall::kCloseInput), run.InputsOpened());
   }
 }
 
