@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The start of tavlen.com and the two handlers DOS calls. DOS loads a .COM
-# file at offset 100h of one segment and jumps there with CS = DS = ES = SS
-# and SP near the segment's end. The C++ code is compiled with -m16: 32-bit
-# code with operand-size prefixes, whose functions return with retl, so
-# they are called with calll; and it computes addresses from the whole of
-# ESP, so ESP's upper half must be zero.
+# file at offset 100h of the block it gives it and jumps there with
+# CS = DS = ES = SS and SP at the top of the block (FFFEh when the block
+# holds 64 KB or more); it promises nothing about DF or the upper halves of
+# the 32-bit registers. The C++ code is compiled with -m16: 32-bit code
+# with operand-size prefixes, whose functions return with retl, so they
+# are called with calll; and it computes addresses from the whole of ESP,
+# so ESP's upper half must be zero.
         .code16
 # The preprocessor defines i386 as 1, which would rename the .arch below.
 #undef i386
