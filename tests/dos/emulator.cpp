@@ -293,7 +293,9 @@ void Pc::OnCode(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* 
     ++i;
   const std::uint8_t op = bytes[i];
   // The 386's: FS and GS overrides, the operand- and address-size
-  // prefixes, and the two-byte opcodes (0Fh is POP CS on an 8086).
+  // prefixes, and the two-byte opcodes (0Fh is POP CS on an 8086; the 286
+  // has a few, for protected mode, which a real-mode program has no use
+  // for).
   bool lacking = op == 0x0F || (op >= 0x64 && op <= 0x67);
   // The 186's and 286's, which an 8086 lacks: PUSHA, POPA, BOUND, PUSH and
   // IMUL with an immediate, INS, OUTS, shifts by an immediate, ENTER,

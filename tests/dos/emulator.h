@@ -13,7 +13,7 @@
 //
 // Int 24h runs the program's handler on DOS's stack with DOS's DS, the
 // registers of the failed call pushed as DOS documents, and reads AL back;
-// int 23h runs it from inside the call, with the call's registers. A 8086
+// int 23h runs it from inside the call, with the call's registers. An 8086
 // or a 286 is the 386 with FLAGS bits 12-15 as those CPUs keep them (always
 // set on an 8086, always clear in real mode on a 286), and any instruction
 // they lack a failure.
