@@ -324,7 +324,7 @@ TEST(DosEmulator, EveryBlockSize) {
   for (std::uint32_t paragraphs = SmallestBlock(Image()); paragraphs <= kFullSegment;
        paragraphs += paragraphs < kRunsFrom ? 1 : 16)
     sizes.push_back(paragraphs);
-  sizes.push_back(kFullSegment);
+  if (sizes.back() != kFullSegment) sizes.push_back(kFullSegment);
   sizes.push_back(kLargeBlock);
   std::optional<std::uint32_t> first_run;
   for (const std::uint32_t paragraphs : sizes) {
