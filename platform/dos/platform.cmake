@@ -2,7 +2,8 @@
 # DOS, through int 21h, as a tiny-model .COM program (cmake/toolchains/dos.cmake).
 # The build is freestanding: no C library, no compiler runtime, no hosted
 # test programs. The tests of this layer run on the development machine, in
-# its own build (tests/dos/), against a stand-in DOS and under DOSBox.
+# its own build (tests/dos/), against a stand-in DOS, on an emulated PC and
+# under DOSBox.
 enable_language(ASM)
 
 if(TAVLEN_BUILD_TESTS OR TAVLEN_BUILD_BENCH OR TAVLEN_BUILD_FUZZ)

@@ -127,20 +127,25 @@ void InstallHandlers() {
   // DOS keeps no handler of the program's after it ends (it puts back the
   // vectors it saved when it started the program), but anything the program
   // itself starts later, or a debugger, would meet them: so they go back at
-  // every end, as the program found them.
+  // every end, as the program found them. Ctrl-C can come during any call,
+  // these among them, and the int 23h handler puts the vectors back: the
+  // mark goes up before the first 25h, and the int 23h vector is taken last.
   SystemCalls& sys = Sys();
   previous_control_c = sys.GetVector(kControlCVector);
   previous_critical_error = sys.GetVector(kCriticalErrorVector);
+  handlers_installed = true;
   sys.SetVector(kCriticalErrorVector, sys.ProgramHandler(kCriticalErrorVector));
   sys.SetVector(kControlCVector, sys.ProgramHandler(kControlCVector));
-  handlers_installed = true;
 }
 
 void RestoreHandlers() {
+  // The int 23h vector goes back last, and the mark comes down only after
+  // it: a Ctrl-C in between reaches the program's handler, which puts both
+  // back again.
   if (!handlers_installed) return;
-  handlers_installed = false;
-  Sys().SetVector(kControlCVector, previous_control_c);
   Sys().SetVector(kCriticalErrorVector, previous_critical_error);
+  Sys().SetVector(kControlCVector, previous_control_c);
+  handlers_installed = false;
 }
 
 void Terminate(std::uint8_t status) {

@@ -1,29 +1,107 @@
 # SPDX-License-Identifier: MIT
 # The start of tavlen.com and the two handlers DOS calls. DOS loads a .COM
-# file at offset 100h of one segment and jumps there with CS = DS = ES = SS
-# and SP near the segment's end. The C++ code is compiled with -m16: 32-bit
-# code with operand-size prefixes, whose functions return with retl, so
-# they are called with calll; and it computes addresses from the whole of
-# ESP, so ESP's upper half must be zero.
+# file at offset 100h of the block it gives it and jumps there with
+# CS = DS = ES = SS and SP at the top of the block (FFFEh when the block
+# holds 64 KB or more); it promises nothing about DF or the upper halves of
+# the 32-bit registers. The C++ code is compiled with -m16: 32-bit code
+# with operand-size prefixes, whose functions return with retl, so they
+# are called with calll; and it computes addresses from the whole of ESP,
+# so ESP's upper half must be zero.
         .code16
+# The preprocessor defines i386 as 1, which would rename the .arch below.
+#undef i386
 
         .section .start, "ax", @progbits
         .globl _start
+# Up to the CPU's check this is 8086 code, so that an 8086 or a 286 gets
+# there: FLAGS bits 12-15 read back as 1 whatever is put there on an
+# 8086, and as 0 in real mode on a 286; a 386 keeps bits 12-14 as set.
+        .arch i8086
 _start:
         cld
+        pushf
+        popw %bx
+        movw %bx, %ax
+        andw $0x0FFF, %ax
+        pushw %ax
+        popf
+        pushf
+        popw %ax
+        andw $0xF000, %ax
+        cmpw $0xF000, %ax
+        je .Lno_386
+        movw %bx, %ax
+        orw $0x7000, %ax
+        pushw %ax
+        popf
+        pushf
+        popw %ax
+        pushw %bx
+        popf
+        testw $0x7000, %ax
+        jz .Lno_386
+        # The stack DOS gave: from SP down, and no further than the block
+        # it loaded the program into, whose end PSP:0002h holds (a block
+        # smaller than 64 KB has SP at its top). The run needs its data
+        # below and its stack above __stack_floor (tavlen.ld). This comes
+        # before .bss is cleared, which in too small a block lies past it.
+        movw %sp, %ax
+        movw 2, %dx
+        movw %cs, %cx
+        subw %cx, %dx
+        cmpw $0x1000, %dx
+        jae 1f
+        movb $4, %cl
+        shlw %cl, %dx
+        cmpw %dx, %ax
+        jbe 1f
+        movw %dx, %ax
+1:      cmpw $__stack_floor, %ax
+        jb .Lno_memory
+        .arch i386
+        # The C++ code computes addresses from the whole of ESP.
+        movzwl %sp, %esp
         # DOS leaves whatever was in memory where .bss lies: zero it.
         movw $__bss_start, %di
         movw $__bss_end, %cx
         subw %di, %cx
         xorb %al, %al
         rep stosb
-        movzwl %sp, %esp
         movw %sp, initial_sp
         # The command line in the PSP is never looked at: arguments are
         # ignored. main ends the process through function 4Ch.
         calll main
         movw $0x4CFF, %ax
         int $0x21
+
+# The two refusals: one line through function 06h, which checks no Ctrl-C,
+# and the status, before any vector or file is touched. 8086 code.
+        .arch i8086
+.Lno_386:
+        movw $no_386_message, %si
+        movb $11, %bl
+        jmp .Lrefuse
+.Lno_memory:
+        movw $no_memory_message, %si
+        movb $8, %bl          # DOS's "insufficient memory"
+.Lrefuse:
+        lodsb
+        testb %al, %al
+        jz 2f
+        movb %al, %dl
+        movb $0x06, %ah
+        int $0x21
+        jmp .Lrefuse
+2:      movb %bl, %al
+        movb $0x4C, %ah
+        int $0x21
+        .arch i386
+
+        .section .rodata
+no_386_message:
+        .asciz "tavlen needs a 386 or later\r\n"
+no_memory_message:
+        .asciz "Not enough memory\r\n"
 
         .text
 # Int 23h, Ctrl-C or Ctrl-Break: DOS calls it from inside an int 21h call,

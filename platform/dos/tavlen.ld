@@ -26,6 +26,12 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gcc_except_table*) }
 }
 
+/* The lowest SP a run may start from: the data below, and the most stack a
+   run uses above, 1,438 bytes as measured on the emulator's runs
+   (tests/dos/emulator_test.cpp), with a margin. The start-up refuses a
+   smaller stack with "Not enough memory". */
+__stack_floor = __bss_end + 2048;
+
 ASSERT(SIZEOF(.init_array) == 0, "tavlen.com cannot run static constructors")
 /* At least 8 KB of the segment stay for the stack. */
 ASSERT(__bss_end <= 0xE000, "tavlen.com leaves too little room for its stack")

@@ -43,14 +43,14 @@ void ExpectCleanEnd(const FakeDos& dos, const Outcome& outcome) {
   for (const std::string& misuse : dos.misuses()) ADD_FAILURE() << misuse;
   std::string through_06h;
   for (const Call& call : dos.calls()) {
-    if (call.function == Function::kConsoleIo) through_06h += static_cast<char>(call.dl);
-    if (call.function == Function::kOpen) {
+    if (call.function == kConsoleIo) through_06h += static_cast<char>(call.dl);
+    if (call.function == kOpen) {
       EXPECT_EQ(call.al, 0) << "open for reading only";
     }
-    if (call.function == Function::kCreate) {
+    if (call.function == kCreate) {
       EXPECT_EQ(call.cx, 0) << "ordinary attributes";
     }
-    if (call.function == Function::kWrite) {
+    if (call.function == kWrite) {
       EXPECT_NE(call.bx, 1) << "a write to standard output";
     }
   }
@@ -116,7 +116,7 @@ TEST(DosPlatform, ACriticalErrorIsForgottenOnceItsCallIsReported) {
   ArrangeNormalRun();
   {
     FakeDos dos;
-    dos.Inject({Function::kRead, 1, FaultKind::kCritical, 2});
+    dos.Inject({kRead, 1, FaultKind::kCritical, 2});
     EXPECT_EQ(dos.Run().status, 152);
   }
   FakeDos dos;
@@ -132,7 +132,7 @@ TEST(DosPlatform, AShortWriteIs101) {
   ScratchFolder folder;
   ArrangeNormalRun();
   FakeDos dos;
-  dos.Inject({Function::kWrite, 1, FaultKind::kShortWrite});
+  dos.Inject({kWrite, 1, FaultKind::kShortWrite});
   const Outcome outcome = dos.Run();
   EXPECT_EQ(outcome.status, 101);
   EXPECT_EQ(outcome.console, Report(101, "0000:0073"));
@@ -150,8 +150,8 @@ TEST(DosPlatform, HandlersAreTheProgramsOnlyWhileItRuns) {
     std::optional<Injection> injection;
   } ends[] = {
       {"normal end", std::nullopt},
-      {"failure stop", Injection{Function::kOpen, 1, FaultKind::kDosError, 2}},
-      {"Ctrl-C", Injection{Function::kRead, 1, FaultKind::kControlC}},
+      {"failure stop", Injection{kOpen, 1, FaultKind::kDosError, 2}},
+      {"Ctrl-C", Injection{kRead, 1, FaultKind::kControlC}},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
@@ -177,7 +177,7 @@ TEST(DosPlatform, AWriteOfNothingNeverReachesDos) {
   EXPECT_EQ(written, 0U);
   EXPECT_EQ(platform::CloseHandle(handle, platform::Use::kReading), error::kNone);
   ASSERT_EQ(dos.calls().size(), 2U);
-  EXPECT_EQ(dos.calls()[1].function, Function::kClose);
+  EXPECT_EQ(dos.calls()[1].function, kClose);
 }
 
 TEST(DosDivision, MatchesTheHostsDivision) {

@@ -24,7 +24,7 @@
 namespace tavlen::fault {
 
 using dos_test::FakeDos;
-using platform::FarPointer;
+using dos_test::FarPointer;
 
 // Read from the stand-in itself, past the seam, so neither look is a call
 // of the run's.
@@ -34,8 +34,8 @@ struct HandlerSnapshot {
 
 std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector) {
   const FakeDos& dos = injector.platform().dos;
-  return std::make_shared<HandlerSnapshot>(HandlerSnapshot{
-      dos.Vector(platform::kControlCVector), dos.Vector(platform::kCriticalErrorVector)});
+  return std::make_shared<HandlerSnapshot>(
+      HandlerSnapshot{dos.Vector(dos_test::kControlCInt), dos.Vector(dos_test::kCriticalErrorInt)});
 }
 
 // The stand-in also notes what DOS would have met with the vectors wrong:
@@ -44,19 +44,18 @@ std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector) {
 // program's; and a call it would refuse or that would harm a file.
 void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector& injector) {
   FakeDos& dos = injector.platform().dos;
-  EXPECT_EQ(dos.Vector(platform::kControlCVector), snapshot.control_c_before)
+  EXPECT_EQ(dos.Vector(dos_test::kControlCInt), snapshot.control_c_before)
       << "vector 23h not put back";
-  EXPECT_EQ(dos.Vector(platform::kCriticalErrorVector), snapshot.critical_error_before)
+  EXPECT_EQ(dos.Vector(dos_test::kCriticalErrorInt), snapshot.critical_error_before)
       << "vector 24h not put back";
   for (const std::string& misuse : dos.misuses()) ADD_FAILURE() << misuse;
-  dos.SetVector(platform::kControlCVector, snapshot.control_c_before);
-  dos.SetVector(platform::kCriticalErrorVector, snapshot.critical_error_before);
+  dos.PutVector(dos_test::kControlCInt, snapshot.control_c_before);
+  dos.PutVector(dos_test::kCriticalErrorInt, snapshot.critical_error_before);
 }
 
 namespace {
 
 using dos_test::FaultKind;
-using dos_test::Function;
 using tests::ScratchFolder;
 using tests::WriteFile;
 
@@ -68,18 +67,18 @@ std::vector<Syscall> CallsOf(const std::vector<Event>& events) {
 }
 
 // The int 21h function of a file call of the run.
-Function FunctionOf(Syscall call) {
+std::uint8_t FunctionOf(Syscall call) {
   switch (call) {
     case Syscall::kOpenInput:
-      return Function::kOpen;
+      return dos_test::kOpen;
     case Syscall::kCreateOutput:
-      return Function::kCreate;
+      return dos_test::kCreate;
     case Syscall::kReadInput:
-      return Function::kRead;
+      return dos_test::kRead;
     case Syscall::kWriteOutput:
-      return Function::kWrite;
+      return dos_test::kWrite;
     default:
-      return Function::kClose;
+      return dos_test::kClose;
   }
 }
 
@@ -92,7 +91,7 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
   const std::vector<Syscall> clean = CallsOf(RunOnFixture({}).events);
   for (std::size_t i = 0; i < clean.size(); ++i) {
     if ((kFileCalls & Mask(clean[i])) == 0) continue;
-    const Function function = FunctionOf(clean[i]);
+    const std::uint8_t function = FunctionOf(clean[i]);
     int occurrence = 1;
     bool created = false;
     bool written = false;
@@ -120,12 +119,16 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     // The interrupted call never comes back to be recorded.
     std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
     expected.insert(expected.end(),
-                    {Syscall::kSetVector23, Syscall::kSetVector24, Syscall::kExitProcess});
+                    {Syscall::kSetVector24, Syscall::kSetVector23, Syscall::kExitProcess});
     EXPECT_EQ(CallsOf(injector.events()), expected) << Describe(injector.events());
+    // The stand-in sees the interrupted call, the handler's two 25h calls
+    // and its 4Ch.
     const std::vector<dos_test::Call>& made = dos.calls();
-    ASSERT_GE(made.size(), 2U);
-    EXPECT_EQ(made[made.size() - 2].function, function);
-    EXPECT_EQ(made.back().function, Function::kTerminate);
+    ASSERT_GE(made.size(), 4U);
+    EXPECT_EQ(made[made.size() - 4].function, function);
+    EXPECT_EQ(made[made.size() - 3].function, dos_test::kSetVector);
+    EXPECT_EQ(made[made.size() - 2].function, dos_test::kSetVector);
+    EXPECT_EQ(made.back().function, dos_test::kTerminate);
     EXPECT_EQ(made.back().al, 255);
 
     EXPECT_EQ(StampOf(kInputName), input_before);

@@ -15,7 +15,6 @@ namespace tavlen::fault {
 namespace {
 
 using dos_test::FaultKind;
-using dos_test::Function;
 using platform::FarPointer;
 using platform::Registers;
 
@@ -30,8 +29,8 @@ constexpr std::uint8_t kReadAccess = 0x00;
 // Function 06h reads the keyboard with DL = FFh instead of writing it.
 constexpr std::uint8_t kConsoleRead = 0xFF;
 
-Function FunctionOf(const Registers& registers) {
-  return static_cast<Function>(registers.ax >> 8);
+std::uint8_t FunctionOf(const Registers& registers) {
+  return static_cast<std::uint8_t>(registers.ax >> 8);
 }
 
 std::uint8_t Al(const Registers& registers) {
@@ -53,37 +52,38 @@ struct Wrappers {
   static Syscall Classify(const Injector& in, const Registers& registers) {
     const int handle = registers.bx;
     switch (FunctionOf(registers)) {
-      case Function::kOpen:
+      case dos_test::kOpen:
         return NameIn(registers) == kInputName && Al(registers) == kReadAccess ? Syscall::kOpenInput
                                                                                : Syscall::kStray;
-      case Function::kCreate:
+      case dos_test::kCreate:
         return NameIn(registers) == kOutputName && registers.cx == 0 ? Syscall::kCreateOutput
                                                                      : Syscall::kStray;
-      case Function::kRead:
+      case dos_test::kRead:
         return in.HandleCall(handle, Syscall::kReadInput, Syscall::kStray);
-      case Function::kWrite:
+      case dos_test::kWrite:
         return registers.cx == 0 ? Syscall::kStray
                                  : in.HandleCall(handle, Syscall::kStray, Syscall::kWriteOutput);
-      case Function::kClose:
+      case dos_test::kClose:
         return in.HandleCall(handle, Syscall::kCloseInput, Syscall::kCloseOutput);
-      case Function::kConsoleIo:
+      case dos_test::kConsoleIo:
         return (registers.dx & 0xFF) == kConsoleRead ? Syscall::kStray : Syscall::kConsole;
-      case Function::kTerminate:
+      case dos_test::kTerminate:
         return Syscall::kExitProcess;
+      default:
+        return Syscall::kStray;
     }
-    return Syscall::kStray;
   }
 
   static void Int21(Registers& registers) {
     Injector& in = Injector::Active();
     dos_test::FakeDos& dos = in.platform().dos;
-    const Function function = FunctionOf(registers);
+    const std::uint8_t function = FunctionOf(registers);
     const Syscall call = Classify(in, registers);
     const int handle = registers.bx;
     // What a transfer asks for is CX as the program set it, before a short
     // write cuts it; function 06h writes the one byte in DL.
     std::size_t asked = 0;
-    if (function == Function::kRead || function == Function::kWrite) asked = registers.cx;
+    if (function == dos_test::kRead || function == dos_test::kWrite) asked = registers.cx;
     if (call == Syscall::kConsole) asked = 1;
 
     // Function 4Ch does not come back to be recorded.
@@ -131,16 +131,16 @@ struct Wrappers {
   // Functions 35h and 25h cannot fail; they are recorded as they go.
   static FarPointer GetVector(std::uint8_t vector) {
     Syscall call = Syscall::kStray;
-    if (vector == platform::kControlCVector) call = Syscall::kGetVector23;
-    if (vector == platform::kCriticalErrorVector) call = Syscall::kGetVector24;
+    if (vector == dos_test::kControlCInt) call = Syscall::kGetVector23;
+    if (vector == dos_test::kCriticalErrorInt) call = Syscall::kGetVector24;
     Injector::Active().Record(call, -1, nullptr);
     return Through().GetVector(vector);
   }
 
   static void SetVector(std::uint8_t vector, FarPointer handler) {
     Syscall call = Syscall::kStray;
-    if (vector == platform::kControlCVector) call = Syscall::kSetVector23;
-    if (vector == platform::kCriticalErrorVector) call = Syscall::kSetVector24;
+    if (vector == dos_test::kControlCInt) call = Syscall::kSetVector23;
+    if (vector == dos_test::kCriticalErrorInt) call = Syscall::kSetVector24;
     Injector::Active().Record(call, -1, nullptr);
     Through().SetVector(vector, handler);
   }

@@ -91,13 +91,13 @@ CallMask HandlerCalls() {
 
 std::span<const Syscall> CleanRunCalls() {
   // Both vectors are looked at and taken over, the critical error's first,
-  // and at the end put back; a read that finds the end of the file moves
-  // no bytes.
+  // and at the end put back, the Ctrl-C one last; a read that finds the end
+  // of the file moves no bytes.
   using enum Syscall;
   static constexpr Syscall kCalls[] = {
       kGetVector23,  kGetVector24, kSetVector24, kSetVector23, kOpenInput,
       kReadInput,    kReadInput,   kReadInput,   kReadInput,   kCloseInput,
-      kCreateOutput, kWriteOutput, kCloseOutput, kSetVector23, kSetVector24,
+      kCreateOutput, kWriteOutput, kCloseOutput, kSetVector24, kSetVector23,
   };
   return kCalls;
 }

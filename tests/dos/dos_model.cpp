@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: MIT
+#include "tests/dos/dos_model.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tavlen::dos_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// DOS hands the first file handle after the five standard ones.
+constexpr std::uint16_t kFirstHandle = 5;
+// Function 06h with DL = FFh reads the keyboard instead of writing.
+constexpr std::uint8_t kConsoleRead = 0xFF;
+// What int 24h finds in AH besides "fail allowed": retry and ignore
+// allowed (bits 4 and 5), a disk error (bit 7 clear) in the data area
+// (bits 1 and 2 = 3).
+constexpr std::uint8_t kRetryAndIgnoreAllowed = 0x30;
+constexpr std::uint8_t kDataArea = 0x06;
+// DI's high byte holds nothing DOS promises: junk, which a handler must
+// not take for part of the code.
+constexpr std::uint16_t kDiJunk = 0xA500;
+
+std::string Hex(unsigned value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text += kDigits[(value >> 4) & 0xF];
+  text += kDigits[value & 0xF];
+  return text + "h";
+}
+
+// The code DOS gives for a name it cannot open or create: a folder is
+// refused, a name in a missing folder is a missing path.
+std::uint16_t MissingOrRefused(const fs::path& name) {
+  std::error_code error;
+  if (fs::is_directory(name, error)) return kAccessDenied;
+  const fs::path folder = name.parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, error)) return kPathNotFound;
+  return fs::exists(name, error) ? kAccessDenied : kFileNotFound;
+}
+
+bool IsFileCall(std::uint8_t function) {
+  return function == kCreate || function == kOpen || function == kClose || function == kRead ||
+         function == kWrite;
+}
+
+void Fail(DosRegisters& registers, std::uint16_t code) {
+  registers.carry = true;
+  registers.ax = code;
+}
+
+}  // namespace
+
+std::string FunctionName(std::uint8_t function) {
+  switch (function) {
+    case kConsoleIo:
+      return "06h console output";
+    case kSetVector:
+      return "25h set vector";
+    case kGetVector:
+      return "35h get vector";
+    case kCreate:
+      return "3Ch create";
+    case kOpen:
+      return "3Dh open";
+    case kClose:
+      return "3Eh close";
+    case kRead:
+      return "3Fh read";
+    case kWrite:
+      return "40h write";
+    case kTerminate:
+      return "4Ch terminate";
+    default:
+      return "function " + Hex(function);
+  }
+}
+
+DosModel::~DosModel() {
+  // The program leaves a file open when it stops on a failure; DOS closes
+  // it at the process end.
+  for (const OpenFile& open : files_) (void)std::fclose(open.file);
+}
+
+FarPointer DosModel::Vector(std::uint8_t number) const {
+  if (number == kControlCInt) return control_c_;
+  if (number == kCriticalErrorInt) return critical_error_;
+  return {};
+}
+
+void DosModel::PutVector(std::uint8_t number, FarPointer handler) {
+  if (number == kControlCInt) control_c_ = handler;
+  if (number == kCriticalErrorInt) critical_error_ = handler;
+}
+
+bool DosModel::HandlersAreTheProgramsOwn() const {
+  return control_c_ != kDosControlC && critical_error_ != kDosCriticalError;
+}
+
+const Injection* DosModel::Injected(std::uint8_t function, bool after) const {
+  int seen = 0;
+  for (const Call& call : calls_) seen += call.function == function ? 1 : 0;
+  for (const Injection& injection : injections_) {
+    if (injection.function != function || injection.occurrence != seen) continue;
+    if ((injection.kind == FaultKind::kControlCAfter) == after) return &injection;
+  }
+  return nullptr;
+}
+
+void DosModel::Int21(DosRegisters& registers) {
+  const std::uint8_t function = registers.ah();
+  calls_.push_back({function, registers.al(), registers.bx, registers.cx,
+                    static_cast<std::uint8_t>(registers.dx & 0xFF)});
+  registers.carry = false;
+
+  if (IsFileCall(function) && !HandlersAreTheProgramsOwn())
+    misuses_.push_back(FunctionName(function) + " without the program's handlers");
+  if (function == kConsoleIo &&
+      (control_c_ != kDosControlC || critical_error_ != kDosCriticalError))
+    misuses_.emplace_back("the report before the handlers were put back");
+
+  if (const Injection* injection = Injected(function, false)) {
+    switch (injection->kind) {
+      case FaultKind::kDosError:
+        return Fail(registers, injection->code);
+      case FaultKind::kCritical:
+      case FaultKind::kCriticalNoFail:
+        if (RaiseCritical(function, *injection)) return Fail(registers, kFailedThroughInt24);
+        break;
+      case FaultKind::kControlC:
+        // With BREAK ON, DOS looks for Ctrl-C as a call begins.
+        RaiseControlC(registers);
+        break;
+      case FaultKind::kShortWrite:
+        if (function == kWrite) registers.cx = static_cast<std::uint16_t>(registers.cx / 2);
+        break;
+      case FaultKind::kControlCAfter:
+        break;
+    }
+  }
+  Serve(registers);
+  if (Injected(function, true) != nullptr) RaiseControlC(registers);
+}
+
+void DosModel::RaiseControlC(const DosRegisters& registers) {
+  // DOS's own handler ends the program.
+  if (control_c_ == kDosControlC) throw Ended{End::kControlCAbort, -1};
+  machine_.ControlC(control_c_, registers);
+  // A handler that returns with IRET has DOS go on with the call.
+  misuses_.emplace_back("the int 23h handler came back");
+}
+
+bool DosModel::RaiseCritical(std::uint8_t function, const Injection& injection) {
+  if (critical_error_ == kDosCriticalError) {
+    // DOS's own handler asks the user; the run is over for a test.
+    misuses_.emplace_back("a critical error with DOS's own handler in place");
+    throw Ended{End::kCriticalErrorAbort, -1};
+  }
+  const bool fail_allowed = injection.kind == FaultKind::kCritical;
+  const auto ah =
+      static_cast<std::uint8_t>((fail_allowed ? kFailAllowed : 0) | kRetryAndIgnoreAllowed |
+                                kDataArea | (function == kWrite ? kWriting : 0));
+  const std::uint8_t al = machine_.CriticalError(
+      critical_error_, ah, static_cast<std::uint16_t>(kDiJunk | (injection.code & 0xFF)));
+  answers_.push_back(al);
+  switch (al) {
+    case kFail:
+      // Where "fail" is not allowed, DOS takes it for "abort".
+      if (fail_allowed) return true;
+      throw Ended{End::kCriticalErrorAbort, -1};
+    case kAbort:
+      throw Ended{End::kCriticalErrorAbort, -1};
+    case kRetry:   // the device works the second time
+    case kIgnore:  // DOS goes on as if it had worked
+      return false;
+    default:
+      misuses_.push_back("int 24h answered AL = " + Hex(al));
+      throw Ended{End::kCriticalErrorAbort, -1};
+  }
+}
+
+DosModel::OpenFile* DosModel::Find(std::uint16_t handle) {
+  for (OpenFile& open : files_)
+    if (open.handle == handle) return &open;
+  return nullptr;
+}
+
+void DosModel::Serve(DosRegisters& registers) {
+  const std::uint8_t function = registers.ah();
+  switch (function) {
+    case kOpen:
+    case kCreate: {
+      const bool create = function == kCreate;
+      const std::string name = machine_.Name(registers);
+      std::error_code error;
+      if (fs::is_directory(name, error) || (!create && !fs::exists(name, error)))
+        return Fail(registers, MissingOrRefused(name));
+      std::FILE* file = std::fopen(name.c_str(), create ? "wb" : "rb");
+      if (file == nullptr) return Fail(registers, MissingOrRefused(name));
+      std::uint16_t handle = kFirstHandle;
+      while (Find(handle) != nullptr) ++handle;
+      files_.push_back({handle, file, create});
+      registers.ax = handle;
+      return;
+    }
+    case kRead: {
+      OpenFile* open = Find(registers.bx);
+      if (open == nullptr) return Fail(registers, kInvalidHandle);
+      if (open->writing) return Fail(registers, kAccessDenied);
+      std::vector<std::uint8_t> bytes(registers.cx);
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), open->file));
+      machine_.Fill(registers, bytes);
+      registers.ax = static_cast<std::uint16_t>(bytes.size());
+      return;
+    }
+    case kWrite: {
+      OpenFile* open = Find(registers.bx);
+      if (open == nullptr) return Fail(registers, kInvalidHandle);
+      if (!open->writing) return Fail(registers, kAccessDenied);
+      if (registers.cx == 0) misuses_.emplace_back("40h with CX = 0, which cuts the file");
+      const std::vector<std::uint8_t> bytes = machine_.Bytes(registers, registers.cx);
+      registers.ax =
+          static_cast<std::uint16_t>(std::fwrite(bytes.data(), 1, bytes.size(), open->file));
+      // What DOS has written is on the disk for anyone to read, as it is
+      // when the process ends with the handle still open.
+      if (std::fflush(open->file) != 0) misuses_.emplace_back("the host could not write");
+      return;
+    }
+    case kClose: {
+      OpenFile* open = Find(registers.bx);
+      if (open == nullptr) return Fail(registers, kInvalidHandle);
+      (void)std::fclose(open->file);
+      files_.erase(files_.begin() + (open - files_.data()));
+      return;
+    }
+    case kConsoleIo:
+      if ((registers.dx & 0xFF) == kConsoleRead)
+        misuses_.emplace_back("06h with DL = FFh, which reads the keyboard");
+      else
+        console_ += static_cast<char>(registers.dx & 0xFF);
+      return;
+    case kSetVector:
+      if (registers.al() != kControlCInt && registers.al() != kCriticalErrorInt)
+        misuses_.push_back("25h on vector " + Hex(registers.al()));
+      PutVector(registers.al(), {registers.ds, registers.dx});
+      return;
+    case kGetVector:
+      if (registers.al() != kControlCInt && registers.al() != kCriticalErrorInt)
+        misuses_.push_back("35h on vector " + Hex(registers.al()));
+      registers.es = Vector(registers.al()).segment;
+      registers.bx = Vector(registers.al()).offset;
+      return;
+    case kTerminate:
+      control_c_at_end_ = control_c_;
+      critical_error_at_end_ = critical_error_;
+      throw Ended{End::kExit, registers.al()};
+    default:
+      misuses_.push_back(FunctionName(function) + ", which the program has no business calling");
+      return Fail(registers, kInvalidFunction);
+  }
+}
+
+}  // namespace tavlen::dos_test

@@ -1,0 +1,369 @@
+// SPDX-License-Identifier: MIT
+// tavlen.com as the build made it, run on the emulated PC of emulator.h
+// with DOS answering as the model of dos_model.h does: every DOS code and
+// every device fault on every file call, Ctrl-C before and after every
+// call, a short write, every block size DOS may give it, the upper halves
+// of the 32-bit registers changed by every int 21h return, and the 8086
+// and 286 it cannot run on. Each run is held to what a sound run does on
+// top of its own outcome: no call DOS would refuse or that does harm, no
+// CPU fault, no instruction the CPU lacks, no write outside the program's
+// memory, the stack clear of the data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "solver/count_reference.h"
+#include "tests/dos/emulator.h"
+#include "tests/expected.h"
+#include "tests/fault/oracle.h"
+#include "tests/scratch.h"
+
+namespace tavlen::dos_test {
+namespace {
+
+using tests::kSentinel;
+using tests::ReadFile;
+using tests::Report;
+using tests::ScratchFolder;
+using tests::WriteFile;
+constexpr std::int32_t kN = 1234;
+// The start-up's two refusals.
+constexpr char kNoMemory[] = "Not enough memory\r\n";
+constexpr int kNoMemoryStatus = 8;
+constexpr char kNo386[] = "tavlen needs a 386 or later\r\n";
+constexpr int kNo386Status = 11;
+// A block of 16 KB beyond the PSP, in paragraphs, from which a run always
+// has the memory it needs.
+constexpr std::uint32_t kRunsFrom = (0x100 + 16 * 1024) / 16;
+// A block of 64 KB, and one of all the conventional memory a PC has left.
+constexpr std::uint32_t kFullSegment = 0x1000;
+constexpr std::uint32_t kLargeBlock = 0x8F00;
+
+const std::vector<std::uint8_t>& Image() {
+  static const std::vector<std::uint8_t> image = ReadImage(TAVLEN_DOS_COM);
+  return image;
+}
+
+// The input: a line end and blanks fill most of the first 128-byte read,
+// the number runs across into the second, and the third finds the end
+// (and the fourth, after the number, again).
+std::string Input() {
+  return "\r\n" + std::string(124, ' ') + std::to_string(kN);
+}
+
+std::string Tally() {
+  return std::to_string(CountPerK(kN)) + "\r\n";
+}
+
+// The deepest any run's stack went, which the start-up's need is measured
+// against: printed at the end.
+std::uint32_t deepest_stack = 0;
+
+class StackReport : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    std::printf("the deepest stack of any run: %u bytes\n", deepest_stack);
+  }
+};
+const ::testing::Environment* const kStackReport =
+    ::testing::AddGlobalTestEnvironment(new StackReport);
+
+// Fresh files, and the run.
+PcOutcome RunFixture(const PcSetup& setup) {
+  WriteFile("tavlen.in", Input());
+  WriteFile("tavlen.out", kSentinel);
+  PcOutcome outcome = RunOnPc(Image(), setup);
+  deepest_stack = std::max(deepest_stack, outcome.stack_used);
+  return outcome;
+}
+
+std::string Describe(const PcOutcome& outcome) {
+  std::string text = "calls:";
+  for (const Call& call : outcome.calls) text += " " + FunctionName(call.function);
+  return text;
+}
+
+void ExpectSound(const PcOutcome& outcome) {
+  for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
+}
+
+// What holds for a run that ends itself, by whatever way: function 4Ch,
+// both vectors at that moment as they were found, the report (if any)
+// through function 06h.
+void ExpectEndedItself(const PcOutcome& outcome, int status, const std::string& console) {
+  ExpectSound(outcome);
+  EXPECT_EQ(outcome.end, End::kExit) << Describe(outcome);
+  EXPECT_EQ(outcome.status, status) << Describe(outcome);
+  EXPECT_EQ(outcome.console, console);
+  EXPECT_EQ(outcome.control_c_at_end, kDosControlC);
+  EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
+}
+
+// A run DOS ended: no report.
+void ExpectEndedByDos(const PcOutcome& outcome, End how) {
+  ExpectSound(outcome);
+  EXPECT_EQ(outcome.end, how) << Describe(outcome);
+  EXPECT_EQ(outcome.console, "");
+}
+
+void ExpectClean(const PcOutcome& outcome) {
+  ExpectEndedItself(outcome, 0, "");
+  EXPECT_EQ(ReadFile("tavlen.out"), Tally());
+}
+
+// The file calls of a clean run, with the number each gives and where its
+// report says it stopped, when DOS fails it with a row's code.
+struct FileCall {
+  std::uint8_t function;
+  int occurrence;
+  ErrorNumber fault::OracleRow::*number;
+  const char* location;
+};
+
+std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
+  std::vector<FileCall> calls;
+  int reads = 0;
+  int closes = 0;
+  for (const Call& call : clean) {
+    switch (call.function) {
+      case kOpen:
+        calls.push_back({kOpen, 1, &fault::OracleRow::open, "0000:0010"});
+        break;
+      case kRead:
+        calls.push_back({kRead, ++reads, &fault::OracleRow::read, "0000:0024"});
+        break;
+      case kCreate:
+        calls.push_back({kCreate, 1, &fault::OracleRow::create, "0000:004E"});
+        break;
+      case kWrite:
+        calls.push_back({kWrite, 1, &fault::OracleRow::write, "0000:0073"});
+        break;
+      case kClose:
+        ++closes;
+        calls.push_back(
+            {kClose, closes,
+             closes == 1 ? &fault::OracleRow::close_input : &fault::OracleRow::close_output,
+             closes == 1 ? "0000:0032" : "0000:0073"});
+        break;
+      default:
+        break;
+    }
+  }
+  return calls;
+}
+
+const PcOutcome& CleanRun() {
+  static const PcOutcome clean = [] {
+    ScratchFolder folder;
+    return RunFixture({});
+  }();
+  return clean;
+}
+
+TEST(DosEmulator, RunsTheImage) {
+  ASSERT_FALSE(Image().empty()) << TAVLEN_DOS_COM << " is missing: run the dos workflow first";
+  ScratchFolder folder;
+  const PcOutcome outcome = RunFixture({});
+  ExpectClean(outcome);
+  EXPECT_TRUE(outcome.answers.empty());
+  // Both vectors looked at and taken over, int 24h's first; the file
+  // calls; both put back, int 23h's last.
+  const std::vector<std::pair<std::uint8_t, std::uint8_t>> expected = {
+      {kGetVector, 0x23}, {kGetVector, 0x24}, {kSetVector, 0x24}, {kSetVector, 0x23},
+      {kOpen, 0},         {kRead, 0},         {kRead, 0},         {kRead, 0},
+      {kRead, 0},         {kClose, 0},        {kCreate, 0},       {kWrite, 0},
+      {kClose, 0},        {kSetVector, 0x24}, {kSetVector, 0x23}, {kTerminate, 0}};
+  ASSERT_EQ(outcome.calls.size(), expected.size()) << Describe(outcome);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const Call& call = outcome.calls[i];
+    SCOPED_TRACE("call " + std::to_string(i) + ", " + FunctionName(call.function));
+    EXPECT_EQ(call.function, expected[i].first);
+    // AL: the vector; for the open, read access in the compatibility mode.
+    if (call.function == kGetVector || call.function == kSetVector || call.function == kOpen) {
+      EXPECT_EQ(call.al, expected[i].second);
+    }
+    // Each read asks for the whole 128-byte buffer; the write, the line.
+    if (call.function == kRead) {
+      EXPECT_EQ(call.cx, 128);
+    }
+    if (call.function == kWrite) {
+      EXPECT_EQ(call.cx, Tally().size());
+    }
+    if (call.function == kCreate) {
+      EXPECT_EQ(call.cx, 0) << "ordinary attributes";
+    }
+  }
+  std::printf("a run's stack: %u bytes\n", outcome.stack_used);
+}
+
+TEST(DosEmulator, EveryDosCodeOnEveryFileCall) {
+  ScratchFolder folder;
+  for (const fault::OracleRow& row : fault::OracleRows()) {
+    if (row.device) continue;
+    for (const FileCall& call : FileCalls(CleanRun().calls)) {
+      SCOPED_TRACE(std::string(row.name) + " on " + FunctionName(call.function) + " #" +
+                   std::to_string(call.occurrence));
+      PcSetup setup;
+      setup.injections = {{call.function, call.occurrence, FaultKind::kDosError,
+                           static_cast<std::uint16_t>(row.code)}};
+      const ErrorNumber number = row.*call.number;
+      ExpectEndedItself(RunFixture(setup), number, Report(number, call.location));
+    }
+  }
+}
+
+TEST(DosEmulator, EveryDeviceFaultThroughInt24) {
+  // 150 plus the fault code DOS passes in DI's low byte, the handler
+  // answering "fail"; where DOS does not allow "fail", it takes the answer
+  // for "abort" and ends the program itself, with no report.
+  ScratchFolder folder;
+  for (std::uint16_t code = 0x00; code <= 0x14; ++code) {
+    for (const FileCall& call : FileCalls(CleanRun().calls)) {
+      for (const bool fail_allowed : {true, false}) {
+        SCOPED_TRACE("device fault " + std::to_string(code) + " on " + FunctionName(call.function) +
+                     " #" + std::to_string(call.occurrence) +
+                     (fail_allowed ? "" : ", fail not allowed"));
+        PcSetup setup;
+        setup.injections = {{call.function, call.occurrence,
+                             fail_allowed ? FaultKind::kCritical : FaultKind::kCriticalNoFail,
+                             code}};
+        const PcOutcome outcome = RunFixture(setup);
+        EXPECT_EQ(outcome.answers, std::vector<std::uint8_t>{kFail});
+        if (fail_allowed) {
+          ExpectEndedItself(outcome, 150 + code, Report(150 + code, call.location));
+        } else {
+          ExpectEndedByDos(outcome, End::kCriticalErrorAbort);
+        }
+      }
+    }
+  }
+}
+
+TEST(DosEmulator, AShortWriteIs101) {
+  ScratchFolder folder;
+  PcSetup setup;
+  setup.injections = {{kWrite, 1, FaultKind::kShortWrite}};
+  ExpectEndedItself(RunFixture(setup), 101, Report(101, "0000:0073"));
+  EXPECT_EQ(ReadFile("tavlen.out"), Tally().substr(0, Tally().size() / 2));
+}
+
+TEST(DosEmulator, ControlCBeforeAndAfterEveryCall) {
+  // While the program's handler is in vector 23h, Ctrl-C ends the run with
+  // 255, no report, both vectors put back; before and after that, DOS's
+  // own handler ends it.
+  ScratchFolder folder;
+  const std::vector<Call>& clean = CleanRun().calls;
+  std::vector<int> occurrence(clean.size());
+  std::optional<std::size_t> taken, put_back;  // the 25h calls of vector 23h
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    for (std::size_t j = 0; j <= i; ++j) occurrence[i] += clean[j].function == clean[i].function;
+    if (clean[i].function == kSetVector && clean[i].al == kControlCInt) {
+      if (!taken) taken = i;
+      put_back = i;
+    }
+  }
+  ASSERT_TRUE(taken && put_back && *taken < *put_back);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    for (const bool after : {false, true}) {
+      if (after && clean[i].function == kTerminate) continue;
+      SCOPED_TRACE(std::string("Ctrl-C ") + (after ? "after " : "before ") +
+                   FunctionName(clean[i].function) + ", call " + std::to_string(i));
+      PcSetup setup;
+      setup.injections = {{clean[i].function, occurrence[i],
+                           after ? FaultKind::kControlCAfter : FaultKind::kControlC}};
+      const PcOutcome outcome = RunFixture(setup);
+      const bool programs =
+          (i > *taken || (i == *taken && after)) && (i < *put_back || (i == *put_back && !after));
+      if (programs) {
+        ExpectEndedItself(outcome, 255, "");
+        // Nothing after the interrupted call but the handler's own: both
+        // vectors back, int 23h's last, and the end.
+        ASSERT_GE(outcome.calls.size(), i + 4);
+        const std::vector<Call> tail(outcome.calls.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                     outcome.calls.end());
+        ASSERT_EQ(tail.size(), 3U) << Describe(outcome);
+        EXPECT_EQ(tail[0].function, kSetVector);
+        EXPECT_EQ(tail[0].al, kCriticalErrorInt);
+        EXPECT_EQ(tail[1].function, kSetVector);
+        EXPECT_EQ(tail[1].al, kControlCInt);
+        EXPECT_EQ(tail[2].function, kTerminate);
+      } else {
+        ExpectEndedByDos(outcome, End::kControlCAbort);
+      }
+    }
+  }
+}
+
+TEST(DosEmulator, UpperHalvesChangedByEveryReturn) {
+  // DOS promises nothing about the upper halves of the 32-bit registers.
+  ScratchFolder folder;
+  const auto returns = static_cast<int>(CleanRun().calls.size()) - 1;  // 4Ch does not return
+  for (int at = kEveryReturn; at < returns; ++at) {
+    if (at == kNoReturn) continue;
+    SCOPED_TRACE(at == kEveryReturn ? std::string("every return") : "return " + std::to_string(at));
+    PcSetup setup;
+    setup.scramble_return = at;
+    ExpectClean(RunFixture(setup));
+  }
+}
+
+TEST(DosEmulator, EveryBlockSize) {
+  // Too small a block is refused before anything is touched: one line and
+  // status 8, no file call, no vector; from 16 KB beyond the PSP on it
+  // runs. Whichever it does, the stack stays clear of the data and every
+  // write inside the block.
+  ScratchFolder folder;
+  // Every size in paragraphs, as DOS allocates, up to where the program
+  // must run; from there to 64 KB, every 256 bytes; and a large block.
+  std::vector<std::uint32_t> sizes;
+  for (std::uint32_t paragraphs = SmallestBlock(Image()); paragraphs <= kFullSegment;
+       paragraphs += paragraphs < kRunsFrom ? 1 : 16)
+    sizes.push_back(paragraphs);
+  if (sizes.back() != kFullSegment) sizes.push_back(kFullSegment);
+  sizes.push_back(kLargeBlock);
+  std::optional<std::uint32_t> first_run;
+  for (const std::uint32_t paragraphs : sizes) {
+    SCOPED_TRACE("block of " + std::to_string(paragraphs) + " paragraphs");
+    PcSetup setup;
+    setup.paragraphs = paragraphs;
+    const PcOutcome outcome = RunFixture(setup);
+    if (outcome.status == kNoMemoryStatus && !first_run && paragraphs < kRunsFrom) {
+      ExpectEndedItself(outcome, kNoMemoryStatus, kNoMemory);
+      for (const Call& call : outcome.calls)
+        EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate)
+            << FunctionName(call.function);
+      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+    } else {
+      if (!first_run) first_run = paragraphs;
+      ExpectClean(outcome);
+    }
+  }
+  ASSERT_TRUE(first_run);
+  EXPECT_LE(*first_run, kRunsFrom);
+  std::printf("runs from a block of %u bytes\n", *first_run * 16);
+}
+
+TEST(DosEmulator, NeedsA386) {
+  // An 8086 or a 286 gets one line and a status before any instruction
+  // it lacks and before any vector or file is touched.
+  for (const Cpu cpu : {Cpu::k8086, Cpu::k286}) {
+    SCOPED_TRACE(cpu == Cpu::k8086 ? "8086" : "286");
+    ScratchFolder folder;
+    PcSetup setup;
+    setup.cpu = cpu;
+    const PcOutcome outcome = RunFixture(setup);
+    ExpectEndedItself(outcome, kNo386Status, kNo386);
+    for (const Call& call : outcome.calls)
+      EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate)
+          << FunctionName(call.function);
+    EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+  }
+}
+
+}  // namespace
+}  // namespace tavlen::dos_test
