@@ -7,7 +7,9 @@
 #                                     end-to-end cases
 #   tavlen_program_test_definitions   what the launcher is compiled with
 set(tavlen_test_properties)
-set(tavlen_program_test_sources launcher_posix.cpp run_in_each.cpp program_posix_test.cpp)
+set(tavlen_program_test_sources ${CMAKE_CURRENT_LIST_DIR}/launcher_posix.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/run_in_each.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/program_posix_test.cpp)
 set(tavlen_program_test_definitions)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   # Under qemu-user the program is started through the emulator too. Its
