@@ -7,7 +7,5 @@
 find_program(TAVLEN_DOSBOX dosbox REQUIRED)
 # Every DOSBox test shares the label the dos-test preset runs.
 set(tavlen_test_properties LABELS dos)
-set(tavlen_program_test_sources ${CMAKE_CURRENT_LIST_DIR}/launcher_dos.cpp
-                                 ${CMAKE_CURRENT_LIST_DIR}/dos/dosbox.cpp
-                                 ${CMAKE_CURRENT_LIST_DIR}/program_dos_test.cpp)
+set(tavlen_program_test_sources ${CMAKE_CURRENT_LIST_DIR}/dos/dosbox.cpp)
 set(tavlen_program_test_definitions TAVLEN_DOSBOX="${TAVLEN_DOSBOX}")
