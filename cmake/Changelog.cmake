@@ -6,7 +6,8 @@
 # a build without dpkg-dev gets the same date.
 
 # Sets EPOCH to the entry's time in seconds since 1970 and DAY to its day
-# as mdoc's .Dd writes it ("December 22, 2026").
+# as mdoc's .Dd writes it ("December 22, 2026"), and ISO, when given, to
+# the day as YYYY-MM-DD, in the entry's own time zone like DAY.
 function(tavlen_changelog_date changelog epoch_var day_var)
   file(STRINGS "${changelog}" trailers REGEX "^ -- .*>  ")
   list(GET trailers 0 trailer)
@@ -33,6 +34,20 @@ function(tavlen_changelog_date changelog epoch_var day_var)
   list(GET month_names ${m} month_name)
   math(EXPR day "${d}")
   set(${day_var} "${month_name} ${day}, ${y}" PARENT_SCOPE)
+  if(ARGC GREATER 3)
+    math(EXPR month "${m} + 1")
+    string(LENGTH "${month}" digits)
+    string(LENGTH "${day}" day_digits)
+    set(mm_iso ${month})
+    set(dd_iso ${day})
+    if(digits EQUAL 1)
+      set(mm_iso 0${month})
+    endif()
+    if(day_digits EQUAL 1)
+      set(dd_iso 0${day})
+    endif()
+    set(${ARGV3} "${y}-${mm_iso}-${dd_iso}" PARENT_SCOPE)
+  endif()
   # Days since 1970-01-01 of a proleptic Gregorian date, counted in years
   # that begin on 1 March, so the leap day ends a year (y >= 1 here).
   math(EXPR m "${m} + 1")

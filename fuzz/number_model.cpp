@@ -87,10 +87,9 @@ void TextModel::SkipLine() {
     position_ = text_.size();
     return;
   }
-  position_ = stop;
-  if (text_[stop] == kEndOfText) return;
-  ++position_;
-  if (position_ < text_.size() && text_[position_] == '\n') ++position_;
+  // The line ends at the CR itself; an LF after it is left to what comes
+  // next, which passes over it.
+  position_ = text_[stop] == kEndOfText ? stop : stop + 1;
 }
 
 }  // namespace tavlen::model

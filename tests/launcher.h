@@ -60,11 +60,11 @@ struct Launch {
   std::filesystem::path program = ProgramUnderTest();
   std::vector<std::string> arguments;
   // Started with Ctrl-C ignored, as a parent that ignores it starts it: a
-  // background job of a script on Linux, SetConsoleCtrlHandler(NULL, TRUE)
+  // background job of a script on POSIX, SetConsoleCtrlHandler(NULL, TRUE)
   // in the parent on Windows.
   bool ignore_interrupt = false;
   // Where standard output goes: a pipe the test reads, or somewhere a write
-  // must fail. kClosed is a closed descriptor on Linux and no handle at all
+  // must fail. kClosed is a closed descriptor on POSIX and no handle at all
   // on Windows.
   enum class Output { kPipe, kBrokenPipe, kFullDisk, kClosed } output = Output::kPipe;
   // Nothing unless a request below has been made.
@@ -85,7 +85,7 @@ Exit RunTavlen(const Launch& launch = {});
 
 // Runs the program once in each folder, that folder its current folder, as
 // the launch of the same place says, and gives back how each run ended, in
-// that order. Linux and Windows run them one after another; DOS runs them
+// that order. POSIX and Windows run them one after another; DOS runs them
 // all in few DOSBox sessions, since starting one costs far more than a run.
 std::vector<Exit> RunTavlenInEach(const std::vector<std::filesystem::path>& folders,
                                   const std::vector<Launch>& launches);

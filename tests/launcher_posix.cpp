@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The launcher on Linux: fork, redirect, exec, wait.
+// The launcher on a POSIX system: fork, redirect, exec, wait.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,9 +21,9 @@
 
 namespace tavlen::tests {
 
-// What Linux alone arranges for the process: limits on it, set between
-// fork and exec, and a current folder removed there, so that it starts in
-// a folder that is gone.
+// What the POSIX launcher alone arranges for the process: limits on it,
+// set between fork and exec, and a current folder removed there, so that
+// it starts in a folder that is gone.
 struct PlatformSettings {
   std::optional<std::uint64_t> file_size_limit;
   std::optional<std::uint64_t> open_files_limit;

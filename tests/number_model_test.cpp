@@ -29,13 +29,13 @@ struct LineCase {
 };
 
 const LineCase kLines[] = {
-    {"1\r\n2", 3, 2},
-    {"1\n2\r\n3", 5, 3},  // LF alone ends no line
+    {"1\r\n2", 2, 2},     // the line ends at its CR; the LF is left, and passed over
+    {"1\n2\r\n3", 4, 3},  // LF alone ends no line
     {"1\r\r\n2", 2, 2},   // of two CRs only the first goes
     {"1 x\r", 4, 0},
     {"1 junk\x1a\r\n2", 6, 0},  // stops at Ctrl-Z, and so does the next read
     {"1 no line end", 13, 0},
-    {"1\r\n\r\n2", 3, 2},
+    {"1\r\n\r\n2", 2, 2},
 };
 
 TEST(NumberModel, TokensHaveTheirHandWorkedValues) {

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "solver/solver.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -51,7 +50,7 @@ TEST(Program, WritesTheTallyAndNothingElse) {
     std::string input;
     std::string output;
   };
-  std::vector<Case> cases = {
+  const std::vector<Case> cases = {
       {"  25\r\n", "2\r\n"},
       {"10", "1\r\n"},
       {"$19\r\ntrailing words are never read", "2\r\n"},
@@ -60,13 +59,20 @@ TEST(Program, WritesTheTallyAndNothingElse) {
       {"-2147483644", "0\r\n"},
       {"1000000\r\n", "1785714286\r\n"},
       {"1096628\r\n", "-2147479849\r\n"},
+      // The count at the ends of the range and where it wraps, worked out
+      // once with the per-k count of solver/count_reference.h rather than
+      // with CountFor, so a wrong count shows on every platform; on DOS the
+      // count's 64-bit arithmetic goes through tavlen.com's own division
+      // helpers.
+      {"10\r\n", "1\r\n"},
+      {"50\r\n", "5\r\n"},
+      {"1000\r\n", "1786\r\n"},
+      {"1096627\r\n", "2147483530\r\n"},
+      {"2147483647\r\n", "483183821\r\n"},
+      {"-2147483648\r\n", "490853405\r\n"},
+      {"-2147483645\r\n", "513862159\r\n"},
+      {"2147483600\r\n", "122713356\r\n"},
   };
-  // The count at the ends of the range and where it wraps, as this test's
-  // own CountFor has it: on DOS the count's 64-bit arithmetic goes through
-  // tavlen.com's own division helpers.
-  for (const std::int32_t n :
-       {10, 50, 1000, 1096627, 2147483647, -2147483647 - 1, -2147483645, 2147483600})
-    cases.push_back({std::to_string(n) + "\r\n", std::to_string(CountFor(n)) + "\r\n"});
   Batch batch;
   for (const Case& c : cases) batch.Add([&c](Launch&) { WriteFile("tavlen.in", c.input); });
   const std::vector<Exit> exits = batch.Run();
@@ -99,11 +105,11 @@ TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
 // found it; or nothing, where the case cannot be made. There is no default,
 // so every row has to say it for every column: a new platform's column
 // cannot be left out by accident.
-class Outcome {
+class Expected {
  public:
   // Status 0 and the tally, or a failure's number and location; a null
   // text is a case that is not made.
-  constexpr Outcome(int error, const char* text) : error_(error), text_(text) {}
+  constexpr Expected(int error, const char* text) : error_(error), text_(text) {}
 
   bool made() const { return text_ != nullptr; }
   bool failed() const { return error_ != 0; }
@@ -116,19 +122,19 @@ class Outcome {
   const char* text_;
 };
 
-constexpr Outcome Gives(const char* tally) {
+constexpr Expected Gives(const char* tally) {
   return {0, tally};
 }
-constexpr Outcome Fails(int error, const char* location) {
+constexpr Expected Fails(int error, const char* location) {
   return {error, location};
 }
-constexpr Outcome kNotMade{0, nullptr};
+constexpr Expected kNotMade{0, nullptr};
 
 struct Row {
   const char* what;
   std::function<void(Launch&)> arrange;  // runs inside the scratch folder
   // By platform, in the order of Platform.
-  std::array<Outcome, static_cast<std::size_t>(Platform::kCount)> outcomes;
+  std::array<Expected, static_cast<std::size_t>(Platform::kCount)> expected;
   bool output_untouched;  // a sentinel tavlen.out must survive a failure unchanged
   // Cannot be made under an emulator: the case needs the kernel to execute
   // the program's own file.
@@ -287,7 +293,7 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
   std::vector<const Row*> made;
   Batch batch;
   for (const Row& c : Rows()) {
-    if (!c.outcomes[static_cast<std::size_t>(kTarget)].made()) continue;
+    if (!c.expected[static_cast<std::size_t>(kTarget)].made()) continue;
     // Under an emulator the kernel never executes the program's own file,
     // so nothing keeps it from being written (no ETXTBSY).
     if (kEmulated && c.native_only) {
@@ -305,20 +311,20 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
   ASSERT_EQ(exits.size(), made.size());
   for (std::size_t i = 0; i < made.size(); ++i) {
     const Row& c = *made[i];
-    const Outcome& outcome = c.outcomes[static_cast<std::size_t>(kTarget)];
+    const Expected& expected = c.expected[static_cast<std::size_t>(kTarget)];
     const Exit& exit = exits[i];
     SCOPED_TRACE(c.what);
     EXPECT_EQ(exit.signal, 0);
-    if (outcome.failed()) {
-      EXPECT_EQ(exit.status, outcome.error());
-      EXPECT_EQ(exit.output, Report(outcome.error(), outcome.location()));
+    if (expected.failed()) {
+      EXPECT_EQ(exit.status, expected.error());
+      EXPECT_EQ(exit.output, Report(expected.error(), expected.location()));
       if (c.output_untouched) {
         EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), kSentinel);
       }
     } else {
       EXPECT_EQ(exit.status, 0);
       EXPECT_EQ(exit.output, "");
-      EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), outcome.tally());
+      EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), expected.tally());
     }
     EXPECT_EQ(batch.Strays(i), std::set<std::string>{});
   }
@@ -386,9 +392,9 @@ TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
 }
 
 // What the program reads of its input: the number, then the rest of that
-// line up to its CR and the LF after it, and nothing more. Fed through a
-// FIFO whose writer stays open, the program shows it by waiting for a byte
-// or not.
+// line up to its CR, and nothing more, not even an LF after the CR. Fed
+// through a FIFO whose writer stays open, the program shows it by waiting
+// for a byte or not.
 TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
   if (kTarget == Platform::kDos)
     GTEST_SKIP() << "no FIFO that a test feeds while the program runs reaches a program under "
@@ -402,8 +408,8 @@ TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
       {"25 and more\r\n", false, nullptr},  // never waits for the end of the file
       {"25\r\n7\r\n", false, nullptr},
       {"25 and more", true, " words\r\n"},  // reads on to the line's CR
-      {"25 and more\r", true, "\n"},        // and looks for an LF after it
-      {"25 and more\r", true, "9"},
+      {"25 and more\r", false, nullptr},    // and not past it
+      {"25\r", false, nullptr},
       {"  25", true, "\r\n"},  // a token may go on
   };
   for (const Case& c : cases) {

@@ -71,8 +71,10 @@ inline const std::vector<ReadCase>& ReadCases() {
        "99 more",
        42, 0},
       {"4\xb2", 0, kInvalidNumber},  // bytes above 127 are token bytes too
-      // Long tokens are read whole: leading zeros cost nothing and nothing of
-      // the token is left behind to be mistaken for part of the next line.
+      // A token is read whole however long it is, never cut after some
+      // number of bytes: leading zeros cost nothing, and nothing of the token
+      // is left behind for the rest of the line. So 39 zeros and a 5 are 5,
+      // and 31 zeros and 42 are 42, not 4 with the 2 left over.
       {Repeat('0', 39) + "5", 5, 0},
       {Repeat('0', 31) + "42", 42, 0},
       {"-" + Repeat('0', 300) + "2147483648", -2147483647 - 1, 0},

@@ -1,7 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The report line, byte for byte: the number in at least three digits, the
-// location in two groups of four uppercase hexadecimal digits, CR LF.
+// location in two groups of four uppercase hexadecimal digits, CR LF; and
+// the location each check reports, as the manual page lists them.
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,20 +47,54 @@ TEST(FormatReport, PadsTheNumberAndSpellsTheLocationInHex) {
   }
 }
 
-TEST(FormatReport, NamesEachCheckByItsOwnLocation) {
-  struct Case {
-    Location where;
-    std::string_view line;
-  };
-  const Case cases[] = {
-      {check::kOpenInput, "Runtime error 002 at 0000:0010.\r\n"},
-      {check::kReadInput, "Runtime error 002 at 0000:0024.\r\n"},
-      {check::kCloseInput, "Runtime error 002 at 0000:0032.\r\n"},
-      {check::kCreateOutput, "Runtime error 002 at 0000:004E.\r\n"},
-      {check::kWriteOutput, "Runtime error 002 at 0000:0066.\r\n"},
-      {check::kCloseOutput, "Runtime error 002 at 0000:0073.\r\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatReport({2, c.where}).View(), c.line);
+// Four hexadecimal digits, or nothing.
+std::optional<std::uint16_t> Hex4(std::string_view digits) {
+  std::uint16_t value = 0;
+  const char* last = digits.data() + digits.size();
+  const auto [end, error] = std::from_chars(digits.data(), last, value, 16);
+  if (digits.size() != 4 || error != std::errc{} || end != last) return std::nullopt;
+  return value;
+}
+
+// The locations the manual page lists, in the order of the run's steps:
+// the ".It SSSS:OOOO" entries of the list after "The location tells which
+// step found the failure".
+std::vector<Location> ManualLocations() {
+  std::ifstream page(TAVLEN_MANUAL_PAGE);
+  std::string line;
+  while (std::getline(page, line) && !line.starts_with("The location tells which step")) {
+  }
+  std::vector<Location> locations;
+  constexpr std::string_view kItem = ".It ";
+  while (std::getline(page, line) && line != ".El") {
+    const std::string_view item(line);
+    if (!item.starts_with(kItem) || item.size() != kItem.size() + 9) continue;
+    const std::optional<std::uint16_t> segment = Hex4(item.substr(kItem.size(), 4));
+    const std::optional<std::uint16_t> offset = Hex4(item.substr(kItem.size() + 5, 4));
+    if (segment && offset && item[kItem.size() + 4] == ':')
+      locations.push_back({*segment, *offset});
+  }
+  return locations;
+}
+
+// What the program promises of the six checks: a report tells which of
+// them found the failure, so no two share a location; and each is the one
+// the manual page gives for its step. The end-to-end rows
+// (tests/program_test.cpp) and the fault cases see them in whole runs.
+TEST(FormatReport, EachCheckHasTheLocationTheManualGivesIt) {
+  // In the order of the run's steps.
+  const Location checks[] = {check::kOpenInput,    check::kReadInput,   check::kCloseInput,
+                             check::kCreateOutput, check::kWriteOutput, check::kCloseOutput};
+  for (std::size_t i = 0; i < std::size(checks); ++i)
+    for (std::size_t j = i + 1; j < std::size(checks); ++j)
+      EXPECT_FALSE(checks[i].segment == checks[j].segment && checks[i].offset == checks[j].offset)
+          << "checks " << i << " and " << j << " share a location";
+  const std::vector<Location> manual = ManualLocations();
+  ASSERT_EQ(manual.size(), std::size(checks)) << "the manual page at " << TAVLEN_MANUAL_PAGE;
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    EXPECT_EQ(checks[i].segment, manual[i].segment) << "check " << i;
+    EXPECT_EQ(checks[i].offset, manual[i].offset) << "check " << i;
+  }
 }
 
 }  // namespace

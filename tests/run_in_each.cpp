@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// How the launchers of Linux and Windows run a batch of cases: one after
+// How the launchers of POSIX and Windows run a batch of cases: one after
 // another, each in its folder; and the program names its files as the host
 // does.
 #include <cstddef>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Test fixtures shared by the suites: a scratch folder that is the current
-// folder while it lives, and a way to run the built program in one.
+// folder while it lives, and the files, links, FIFOs and sockets a case
+// arranges in it. How the built program is run there is tests/launcher.h's
+// business.
 #pragma once
 
 #include <filesystem>

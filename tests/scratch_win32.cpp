@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The scratch helpers under Wine, which has neither symbolic links nor FIFOs
-// of its own but starts host programs: the host's ln and mkfifo make them,
-// and Wine then follows them as Linux does.
+// The scratch helpers of a Windows test build, which work only under Wine.
+// Wine has neither symbolic links nor FIFOs of its own but starts host
+// programs: the host's ln and mkfifo make them, and Wine then follows them
+// as Linux does. On Windows itself there is no host to ask (kernel32 has no
+// wine_get_unix_file_name): MakeFifo throws, MakeSymlink throws wherever
+// Windows' own symbolic link is refused, and what only the host sees is not
+// removed.
 #include <cstring>
 #include <optional>
 #include <stdexcept>

@@ -84,15 +84,15 @@ struct SkipCase {
 
 TEST_F(TextFileTest, SkipLineStopsAfterTheLineEnd) {
   const SkipCase cases[] = {
-      {"ab\r\ncd", 4},      // CR LF is one line end
+      {"ab\r\ncd", 3},      // the line ends at its CR; an LF after it stays unread
       {"ab\r\rcd", 3},      // of two CRs only the first
-      {"ab\ncd\r\nef", 7},  // an LF alone does not end a line
-      {"ab\r\n\ncd", 4},    // one LF belongs to the line end, not two
+      {"ab\ncd\r\nef", 6},  // an LF alone does not end a line
+      {"ab\r\n\ncd", 3},
       {"ab\x1a\r\ncd", 2},  // byte 26 stops it unconsumed
       {"ab\r\x1a"
        "cd",
        3},
-      {"\r\nx", 2},
+      {"\r\nx", 1},
   };
   for (const SkipCase& c : cases) {
     TextFile& file = OpenHolding(c.text);
@@ -103,20 +103,22 @@ TEST_F(TextFileTest, SkipLineStopsAfterTheLineEnd) {
   }
 }
 
-// The CR is the last byte of the first buffer, so whether an LF follows is
-// only known from the next read. Whatever that byte is, the next line is
-// read whole: an LF belongs to the line end, anything else starts the next
-// line. (That the program reads on for that byte, and no further, shows end
-// to end with a FIFO as the input.)
-TEST_F(TextFileTest, SkipLineLooksPastTheBufferForTheLineFeed) {
-  TextFile& a = OpenHolding(Repeat('x', 127) + "\r\n9");
-  SkipLine(a);
-  EXPECT_EQ(ReadInteger(a), 9);
-  CloseFile(a);
-  TextFile& b = OpenHolding(Repeat('x', 127) + "\r" + "9");
-  SkipLine(b);
-  EXPECT_EQ(ReadInteger(b), 9);
-  CloseFile(b);
+// The CR is the last byte of the first buffer. The line ends there, so
+// SkipLine reads nothing more: the buffer is still the first read's. Whatever
+// the next byte is, the next ReadInteger takes the next line whole, passing
+// over an LF as over any blank. (That the program then needs nothing more
+// from its input shows end to end with a FIFO whose writer stays open.)
+TEST_F(TextFileTest, SkipLineReadsNothingPastTheCr) {
+  for (const char* after : {"\n9", "9"}) {
+    SCOPED_TRACE(::testing::PrintToString(after));
+    TextFile& file = OpenHolding(Repeat('x', 127) + "\r" + after);
+    SkipLine(file);
+    EXPECT_EQ(file.position, 128u);
+    EXPECT_EQ(file.end, 128u);
+    EXPECT_EQ(ReadInteger(file), 9);
+    EXPECT_EQ(PendingIoError, 0);
+    CloseFile(file);
+  }
   // A line longer than the buffer, and one that ends with the file.
   TextFile& c = OpenHolding(Repeat('y', 500) + "\r\n" + "8\r\n");
   SkipLine(c);
@@ -125,6 +127,43 @@ TEST_F(TextFileTest, SkipLineLooksPastTheBufferForTheLineFeed) {
   SkipLine(c);
   EXPECT_EQ(ReadInteger(c), 0);
   EXPECT_EQ(PendingIoError, 0);
+}
+
+// The LF that SkipLine leaves after a CR makes no difference to any later
+// read: lines, values and errors are those of the same text with each CR LF
+// a lone CR.
+TEST_F(TextFileTest, AnLfLeftAfterTheCrChangesNoLaterRead) {
+  struct Seen {
+    std::int32_t value;
+    ErrorNumber error;
+    bool operator==(const Seen&) const = default;
+  };
+  auto read_lines = [&](const std::string& text) {
+    std::vector<Seen> seen;
+    PendingIoError = 0;
+    TextFile& file = OpenHolding(text);
+    for (int line = 0; line < 4; ++line) {
+      const std::int32_t value = ReadInteger(file);
+      SkipLine(file);
+      seen.push_back({value, PendingIoError});
+    }
+    CloseFile(file);
+    PendingIoError = 0;
+    return seen;
+  };
+  const std::string texts[] = {
+      "1 a\r\n2 b\r\n3 c\r\n4",
+      "1\r\n\r\n2\r\n\n3\r\n",
+      std::string("5 x\r\n\x1a") + "6\r\n",  // byte 26 ends the text for every read
+      "7\r\n12abc\r\n8",
+      Repeat(' ', 126) + "1\r\n2\r\n",
+  };
+  for (const std::string& text : texts) {
+    std::string bare;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\n' && i > 0 && text[i - 1] == '\r')) bare += text[i];
+    EXPECT_EQ(read_lines(text), read_lines(bare)) << ::testing::PrintToString(text);
+  }
 }
 
 TEST_F(TextFileTest, NothingHappensWhileAnErrorIsPending) {

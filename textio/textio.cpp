@@ -204,16 +204,18 @@ std::int32_t ReadInteger(TextFile& file) {
   return *value;
 }
 
+// The line ends at its CR, and nothing past it is looked at. Whether an LF
+// follows could be known only from the next byte, which may need a read: one
+// that waits for a writer (a FIFO, a pipe, a terminal) or fails, for a byte
+// no later read needs, since ReadInteger passes over an LF as a blank and
+// SkipLine finds no line end in one.
 void SkipLine(TextFile& file) {
   if (PendingIoError != error::kNone) return;
   while (Fill(file)) {
     const std::uint8_t byte = Peek(file);
     if (byte == kEndOfText) return;
     ++file.position;
-    if (byte == kCarriageReturn) {
-      if (Fill(file) && Peek(file) == kLineFeed) ++file.position;
-      return;
-    }
+    if (byte == kCarriageReturn) return;
   }
 }
 

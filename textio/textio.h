@@ -51,7 +51,9 @@ void OpenForWriting(TextFile& file);
 // malformed or out-of-range token gives 0 and records error::kInvalidNumber.
 std::int32_t ReadInteger(TextFile& file);
 
-// Moves past the next CR, and past an LF right after it.
+// Moves past the next CR, where the line ends; stops in front of byte 26
+// and at the end of the file. An LF right after the CR stays unread: every
+// later read passes over it as it would over the rest of a line end.
 void SkipLine(TextFile& file);
 
 void WriteInteger(TextFile& file, std::int32_t value);

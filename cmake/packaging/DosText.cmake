@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Writes a text file for DOS: CR LF line ends, plain ASCII.
+# Writes a text file for DOS and Windows: CR LF line ends, plain ASCII.
 #   cmake -DIN=README.md -DOUT=README.TXT -P DosText.cmake
 #   cmake -DMANDOC=mandoc -DIN=tavlen.1 -DOUT=TAVLEN.TXT -P DosText.cmake
 # With MANDOC the input is a manual page, rendered as ASCII; the terminal

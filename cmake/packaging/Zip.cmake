@@ -1,14 +1,61 @@
 # SPDX-License-Identifier: MIT
-# A ZIP of what the install rules put in place, named for the system it is
-# for (tavlen-<version>-<system>.zip under packages/), for the systems whose
-# users unpack a ZIP rather than install a package.
-function(tavlen_zip system)
+# A ZIP of what the install rules put in place, for the systems whose users
+# unpack a ZIP rather than install a package:
+#   tavlen_zip(NAME [EXTENSION ext] [ZIP_OPTIONS option...])
+# makes packages/NAME.zip (or NAME.<ext>). cpack makes it, and Finish.cmake
+# writes it again with zip, so that its bytes follow from the sources alone:
+# entries in byte order of their names, dated SOURCE_DATE_EPOCH or else the
+# date of the changelog's newest entry, with fixed modes and no owner.
+# ZIP_OPTIONS go to zip as they are. The texts for the ZIP come first:
+#   tavlen_zip_text(OUT DESTINATION IN [MANDOC])
+# installs IN with CR LF line ends (DosText.cmake) as DESTINATION/OUT; IN
+# is a manual page, rendered as text by MANDOC, when that is given.
+
+function(tavlen_zip_text out destination in)
+  set(text ${PROJECT_BINARY_DIR}/zip-text/${destination}/${out})
+  set(mandoc)
+  if(ARGC GREATER 3)
+    set(mandoc -DMANDOC=${ARGV3})
+  endif()
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DosText.cmake)
+  add_custom_command(
+    OUTPUT ${text}
+    COMMAND ${CMAKE_COMMAND} ${mandoc} -DIN=${in} -DOUT=${text} -P ${script}
+    DEPENDS ${in} ${script}
+    COMMENT "${destination}/${out} with CR LF line ends"
+    VERBATIM)
+  install(FILES ${text} DESTINATION ${destination})
+  set_property(GLOBAL APPEND PROPERTY tavlen_zip_texts ${text})
+endfunction()
+
+function(tavlen_zip name)
+  cmake_parse_arguments(PARSE_ARGV 1 zip "" "EXTENSION" "ZIP_OPTIONS")
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME tavlen)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGE_VENDOR "tavlen maintainers")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-  set(CPACK_PACKAGE_FILE_NAME tavlen-${PROJECT_VERSION}-${system})
+  set(CPACK_PACKAGE_FILE_NAME ${name})
+  if(zip_EXTENSION)
+    set(CPACK_ARCHIVE_FILE_EXTENSION ${zip_EXTENSION})
+  endif()
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+  find_program(TAVLEN_ZIP zip)
+  mark_as_advanced(TAVLEN_ZIP)
+  if(NOT TAVLEN_ZIP)
+    message(WARNING "zip (Debian package zip) not found: the ZIP keeps cpack's order and "
+                    "the build's file times, and differs from build to build")
+  endif()
+  tavlen_changelog_date(${TAVLEN_CHANGELOG} epoch day)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Generator.cmake)
+  set(CPACK_TAVLEN_GENERATOR ZIP)
+  set(CPACK_TAVLEN_REFUSAL "the ZIP is this system's package")
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Finish.cmake)
+  set(CPACK_TAVLEN_EPOCH ${epoch})
+  set(CPACK_TAVLEN_ZIP "${TAVLEN_ZIP}")
+  set(CPACK_TAVLEN_ZIP_OPTIONS ${zip_ZIP_OPTIONS})
+  get_property(texts GLOBAL PROPERTY tavlen_zip_texts)
+  add_custom_target(zip-text ALL DEPENDS ${texts})
   include(CPack)
 endfunction()

@@ -9,7 +9,6 @@ include(GNUInstallDirs)
 
 option(TAVLEN_INSTALL_DOCS "Install the copyright and the changelog in share/doc/tavlen" ON)
 
-set(TAVLEN_COPYRIGHT ${PROJECT_SOURCE_DIR}/debian/copyright)
 tavlen_changelog_date(${TAVLEN_CHANGELOG} TAVLEN_RELEASE_EPOCH TAVLEN_RELEASE_DAY)
 
 # Debian ships manual pages and changelogs compressed by gzip -9n: the most
@@ -20,6 +19,20 @@ set(tavlen_doc_dir ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${tavlen_doc_dir})
 find_program(TAVLEN_GZIP gzip)
 mark_as_advanced(TAVLEN_GZIP)
+# debian/copyright covers what the Debian package holds: tavlen's own code,
+# linked dynamically. A statically linked program carries parts of the C
+# and C++ runtimes as well, so its copyright adds their licences
+# (static-runtime.copyright).
+set(TAVLEN_COPYRIGHT ${PROJECT_SOURCE_DIR}/debian/copyright)
+if(NOT TAVLEN_LINK_MODE STREQUAL "dynamic")
+  set(tavlen_runtime_notice ${CMAKE_CURRENT_LIST_DIR}/static-runtime.copyright)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TAVLEN_COPYRIGHT}
+                                                                 ${tavlen_runtime_notice})
+  file(READ ${TAVLEN_COPYRIGHT} tavlen_copyright)
+  file(READ ${tavlen_runtime_notice} tavlen_runtime_copyright)
+  set(TAVLEN_COPYRIGHT ${tavlen_doc_dir}/copyright)
+  file(WRITE ${TAVLEN_COPYRIGHT} "${tavlen_copyright}\n${tavlen_runtime_copyright}")
+endif()
 set(tavlen_installed_page ${TAVLEN_MAN_PAGE})
 set(tavlen_installed_changelog ${TAVLEN_CHANGELOG})
 if(TAVLEN_GZIP)
@@ -70,12 +83,15 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 # The archive generator of CMake 3.25 keeps the order of readdir(), the
 # builder's user and umask and the files' times, so
-# cmake/PackagingFinish.cmake writes the tarball again with tar, dated
+# cmake/packaging/Finish.cmake writes the tarball again with tar, dated
 # SOURCE_DATE_EPOCH or else the changelog's date.
 find_program(TAVLEN_TAR NAMES gtar tar)
 mark_as_advanced(TAVLEN_TAR)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackagingGenerator.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackagingFinish.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/Generator.cmake)
+set(CPACK_TAVLEN_GENERATOR TGZ)
+set(CPACK_TAVLEN_REFUSAL
+    "build the Debian package with dpkg-buildpackage -us -uc -b (docs/packaging.md)")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/Finish.cmake)
 set(CPACK_TAVLEN_EPOCH ${TAVLEN_RELEASE_EPOCH})
 set(CPACK_TAVLEN_TAR "${TAVLEN_TAR}")
 set(CPACK_TAVLEN_GZIP "${TAVLEN_GZIP}")

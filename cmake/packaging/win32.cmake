@@ -1,11 +1,17 @@
 # SPDX-License-Identifier: MIT
-# The Windows package: one ZIP holding tavlen.exe, the README and the manual
-# page rendered as HTML, so that it can be read without man. Included from
-# the top-level CMakeLists.txt for the win32 platform, once the tavlen target
-# exists.
+# The Windows package: one ZIP whose one folder, tavlen-<version>-win64,
+# holds tavlen.exe, a README.TXT for Windows users, the licence, both with
+# CR LF line ends, and the manual page rendered as HTML, so that it can be
+# read without man. Included from the top-level CMakeLists.txt for the
+# win32 platform, once the tavlen target exists.
 
 install(TARGETS tavlen RUNTIME DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/win32/README.TXT.in
+               ${PROJECT_BINARY_DIR}/win32-templates/README.TXT @ONLY)
+tavlen_zip_text(README.TXT . ${PROJECT_BINARY_DIR}/win32-templates/README.TXT)
+tavlen_zip_text(LICENSE.TXT . ${PROJECT_SOURCE_DIR}/LICENSE)
 
 # mandoc runs on the build machine; a native build without it packs no page.
 find_program(TAVLEN_MANDOC mandoc)
@@ -15,8 +21,8 @@ if(TAVLEN_MANDOC)
   add_custom_command(
     OUTPUT ${TAVLEN_MAN_HTML}
     COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DPAGE=${TAVLEN_MAN_PAGE}
-            -DHTML=${TAVLEN_MAN_HTML} -P ${PROJECT_SOURCE_DIR}/cmake/RenderPage.cmake
-    DEPENDS ${TAVLEN_MAN_PAGE} ${PROJECT_SOURCE_DIR}/cmake/RenderPage.cmake
+            -DHTML=${TAVLEN_MAN_HTML} -P ${CMAKE_CURRENT_LIST_DIR}/RenderPage.cmake
+    DEPENDS ${TAVLEN_MAN_PAGE} ${CMAKE_CURRENT_LIST_DIR}/RenderPage.cmake
     COMMENT "Rendering the manual page as HTML"
     VERBATIM)
   add_custom_target(page-html ALL DEPENDS ${TAVLEN_MAN_HTML})
@@ -27,5 +33,4 @@ endif()
 
 # The release build keeps debugging information; the package does not need it.
 set(CPACK_STRIP_FILES TRUE)
-include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
-tavlen_zip(win64)
+tavlen_zip(tavlen-${PROJECT_VERSION}-win64)

@@ -24,8 +24,8 @@ constexpr std::uint16_t kOrdinaryAttributes = 0x0000;
 // carry is set, is the program's number. A device fault is different: DOS
 // asks the int 24h handler, which answers "fail" and notes the fault code;
 // the call then fails too, with a code of its own in AX (83, the call
-// failed through int 24h), so only the handler's note tells the two apart. Such a call is
-// 150 plus the fault code, whatever the carry and AX say.
+// failed through int 24h), so only the handler's note tells the two apart.
+// Such a call is 150 plus the fault code, whatever the carry and AX say.
 ErrorNumber Call(Registers& registers) {
   tavlen_critical_raised = 0;
   Sys().Int21(registers);

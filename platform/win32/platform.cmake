@@ -13,6 +13,11 @@ function(tavlen_platform_program target)
   if(MSVC)
     set_property(TARGET ${target} PROPERTY MSVC_RUNTIME_LIBRARY
                                            "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  else()
+    # The GNU linker writes the time of the link into the PE header; without
+    # it tavlen.exe, and the ZIP that holds it, are the same from build to
+    # build.
+    target_link_options(${target} PRIVATE LINKER:--no-insert-timestamp)
   endif()
   tavlen_link_mode(${target})
 endfunction()

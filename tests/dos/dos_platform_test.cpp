@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,23 +16,18 @@
 #include "platform/dos/divide.h"
 #include "platform/platform.h"
 #include "tests/dos/fake_dos.h"
+#include "tests/expected.h"
 #include "tests/scratch.h"
 
 namespace tavlen::dos_test {
 namespace {
 
 namespace fs = std::filesystem;
+using tests::kSentinel;
 using tests::ReadFile;
+using tests::Report;
 using tests::ScratchFolder;
 using tests::WriteFile;
-
-constexpr char kSentinel[] = "an older tavlen.out\r\n";
-
-std::string Report(int number, const char* location) {
-  char text[64];
-  (void)std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", number, location);
-  return text;
-}
 
 std::optional<std::string> Output() {
   if (!fs::exists("tavlen.out")) return std::nullopt;

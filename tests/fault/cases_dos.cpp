@@ -60,23 +60,23 @@ using dos_test::Function;
 using tests::ScratchFolder;
 using tests::WriteFile;
 
-std::vector<Call> CallsOf(const std::vector<Event>& events) {
-  std::vector<Call> calls;
+std::vector<Syscall> CallsOf(const std::vector<Event>& events) {
+  std::vector<Syscall> calls;
   calls.reserve(events.size());
   for (const Event& e : events) calls.push_back(e.call);
   return calls;
 }
 
 // The int 21h function of a file call of the run.
-Function FunctionOf(Call call) {
+Function FunctionOf(Syscall call) {
   switch (call) {
-    case Call::kOpenInput:
+    case Syscall::kOpenInput:
       return Function::kOpen;
-    case Call::kCreateOutput:
+    case Syscall::kCreateOutput:
       return Function::kCreate;
-    case Call::kReadInput:
+    case Syscall::kReadInput:
       return Function::kRead;
-    case Call::kWriteOutput:
+    case Syscall::kWriteOutput:
       return Function::kWrite;
     default:
       return Function::kClose;
@@ -89,7 +89,7 @@ Function FunctionOf(Call call) {
 // of the run's, no file touched. Met at each file call of a clean run.
 TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
   ScratchFolder folder;
-  const std::vector<Call> clean = CallsOf(RunOnFixture({}).events);
+  const std::vector<Syscall> clean = CallsOf(RunOnFixture({}).events);
   for (std::size_t i = 0; i < clean.size(); ++i) {
     if ((kFileCalls & Mask(clean[i])) == 0) continue;
     const Function function = FunctionOf(clean[i]);
@@ -98,10 +98,10 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     bool written = false;
     for (std::size_t j = 0; j < i; ++j) {
       occurrence += (kFileCalls & Mask(clean[j])) != 0 && FunctionOf(clean[j]) == function ? 1 : 0;
-      created = created || clean[j] == Call::kCreateOutput;
-      written = written || clean[j] == Call::kWriteOutput;
+      created = created || clean[j] == Syscall::kCreateOutput;
+      written = written || clean[j] == Syscall::kWriteOutput;
     }
-    SCOPED_TRACE("Ctrl-C at call " + std::to_string(i) + ", " + CallName(clean[i]));
+    SCOPED_TRACE("Ctrl-C at call " + std::to_string(i) + ", " + SyscallName(clean[i]));
     WriteFile(kInputName, InputText());
     WriteFile(kOutputName, kSentinel);
     const Stamp input_before = StampOf(kInputName);
@@ -118,8 +118,9 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     EXPECT_TRUE(outcome.terminated);
     EXPECT_EQ(injector.console(), "");
     // The interrupted call never comes back to be recorded.
-    std::vector<Call> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
-    expected.insert(expected.end(), {Call::kSetVector23, Call::kSetVector24, Call::kExitProcess});
+    std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
+    expected.insert(expected.end(),
+                    {Syscall::kSetVector23, Syscall::kSetVector24, Syscall::kExitProcess});
     EXPECT_EQ(CallsOf(injector.events()), expected) << Describe(injector.events());
     const std::vector<dos_test::Call>& made = dos.calls();
     ASSERT_GE(made.size(), 2U);
@@ -144,8 +145,8 @@ TEST(FaultCases, ReportGoesOutOneFunction06hCallPerByte) {
   const std::string report = ReportFor(error::kFileNotFound, check::kOpenInput);
   EXPECT_EQ(run.status, error::kFileNotFound);
   EXPECT_EQ(run.console, report);
-  EXPECT_EQ(run.CountOf(Call::kConsole), static_cast<int>(report.size()));
-  EXPECT_EQ(run.CountOf(Call::kStray), 0);
+  EXPECT_EQ(run.CountOf(Syscall::kConsole), static_cast<int>(report.size()));
+  EXPECT_EQ(run.CountOf(Syscall::kStray), 0);
 }
 
 // With DL = FFh, function 06h reads the keyboard instead: such a byte is
@@ -157,7 +158,8 @@ TEST(FaultCases, ConsoleLeavesOutTheByteThatWouldReadTheKeyboard) {
       "b";
   platform::ConsoleWrite(kText, sizeof kText - 1);
   EXPECT_EQ(injector.console(), "ab");
-  EXPECT_EQ(CallsOf(injector.events()), (std::vector<Call>{Call::kConsole, Call::kConsole}));
+  EXPECT_EQ(CallsOf(injector.events()),
+            (std::vector<Syscall>{Syscall::kConsole, Syscall::kConsole}));
 }
 
 // What tavlen.out holds when the run stops after its create: nothing when
@@ -165,19 +167,19 @@ TEST(FaultCases, ConsoleLeavesOutTheByteThatWouldReadTheKeyboard) {
 // create the sweep holds it to the older file.
 TEST(FaultCases, TavlenOutAsTheFailedCallLeftIt) {
   struct Case {
-    Call call;
+    Syscall call;
     Fault fault;
     std::string output;
   };
   const Case cases[] = {
-      {Call::kWriteOutput, {5}, ""},
-      {Call::kWriteOutput, DeviceFault(10), ""},
-      {Call::kCloseOutput, {6}, TallyLine()},
-      {Call::kCloseOutput, DeviceFault(2), TallyLine()},
+      {Syscall::kWriteOutput, {5}, ""},
+      {Syscall::kWriteOutput, DeviceFault(10), ""},
+      {Syscall::kCloseOutput, {6}, TallyLine()},
+      {Syscall::kCloseOutput, DeviceFault(2), TallyLine()},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(CallName(c.call)) + ", " + (c.fault.device ? "device fault " : "") +
+    SCOPED_TRACE(std::string(SyscallName(c.call)) + ", " + (c.fault.device ? "device fault " : "") +
                  std::to_string(c.fault.error));
     const RunResult run = RunOnFixture({Once(c.call, c.fault)});
     EXPECT_EQ(run.status, c.fault.device ? 150 + c.fault.error : c.fault.error);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The fault cases only POSIX has: interrupted calls, signal dispositions,
-// the kernel's answers for the folder states, and a terminal as the input;
-// and how a run's SIGINT disposition is held to what it found.
+// The fault cases only POSIX has: interrupted calls, signal dispositions
+// and where a Ctrl-C meets them, the kernel's answers for the folder
+// states, and a terminal as the input; and how a run's SIGINT disposition
+// is held to what it found.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/posix/syscalls.h"
 #include "solver/run.h"
 #include "solver/solver.h"
 #include "tests/fault/injector.h"
@@ -82,9 +84,9 @@ TEST(FaultCases, BrokenPipeAndFileSizeStayIgnoredAfterTheRun) {
 TEST(FaultCases, InterruptedTransfersAreRetried) {
   ScratchFolder folder;
   const RunResult clean = RunOnFixture({});
-  for (const Call call :
-       {Call::kOpenInput, Call::kReadInput, Call::kCreateOutput, Call::kWriteOutput}) {
-    SCOPED_TRACE(CallName(call));
+  for (const Syscall call :
+       {Syscall::kOpenInput, Syscall::kReadInput, Syscall::kCreateOutput, Syscall::kWriteOutput}) {
+    SCOPED_TRACE(SyscallName(call));
     const RunResult run = RunOnFixture({{Mask(call), 1, 3, {EINTR}}});
     ExpectClean(run);
     EXPECT_EQ(run.CountOf(call), clean.CountOf(call) + 3);
@@ -93,16 +95,16 @@ TEST(FaultCases, InterruptedTransfersAreRetried) {
 
 TEST(FaultCases, InterruptedCloseIsNotRetried) {
   struct Case {
-    Call call;
+    Syscall call;
     const char* report;
   };
   const Case cases[] = {
-      {Call::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
-      {Call::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
+      {Syscall::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
+      {Syscall::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(CallName(c.call));
+    SCOPED_TRACE(SyscallName(c.call));
     const RunResult run = RunOnFixture({{Mask(c.call), 1, kForever, {EINTR}}});
     EXPECT_EQ(run.console, c.report);
     EXPECT_EQ(run.status, 162);
@@ -112,24 +114,24 @@ TEST(FaultCases, InterruptedCloseIsNotRetried) {
 
 TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
   struct Case {
-    Call call;
+    Syscall call;
     int nth;              // which of that call's sigactions fails
     int interrupt_calls;  // sigactions for SIGINT the run makes in all
   };
   // A failed look at SIGINT still installs the handler; a failed install
   // has replaced nothing, so nothing is put back.
   const Case cases[] = {
-      {Call::kSigPipe, 1, 3},
-      {Call::kSigFileSize, 1, 3},
-      {Call::kSigInterrupt, 1, 3},
-      {Call::kSigInterrupt, 2, 2},
+      {Syscall::kSigPipe, 1, 3},
+      {Syscall::kSigFileSize, 1, 3},
+      {Syscall::kSigInterrupt, 1, 3},
+      {Syscall::kSigInterrupt, 2, 2},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(CallName(c.call)) + " #" + std::to_string(c.nth));
+    SCOPED_TRACE(std::string(SyscallName(c.call)) + " #" + std::to_string(c.nth));
     const RunResult run = RunOnFixture({{Mask(c.call), c.nth, c.nth, {EINVAL}}});
     ExpectClean(run);
-    EXPECT_EQ(run.CountOf(Call::kSigInterrupt), c.interrupt_calls);
+    EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), c.interrupt_calls);
   }
 }
 
@@ -144,8 +146,65 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
   const RunResult run = RunOnFixture({});
   ::sigaction(SIGINT, &before, nullptr);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.CountOf(Call::kSigInterrupt), 1);
+  EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), 1);
   EXPECT_EQ(run.handlers->after, SIG_IGN);
+}
+
+// A Ctrl-C typed just as the program makes a call: SIGINT raised from
+// inside that call, past the injector, in a child of the test's own. A
+// raise that fails fails the call, and so the case.
+ssize_t ReadThenInterrupted(int fd, void* buffer, size_t count) {
+  if (::raise(SIGINT) != 0) return -1;
+  return platform::RealSystemCalls().read(fd, buffer, count);
+}
+
+ssize_t ReportInterrupted(int fd, const void* buffer, size_t count) {
+  if (fd != STDOUT_FILENO) return platform::RealSystemCalls().write(fd, buffer, count);
+  if (::raise(SIGINT) != 0) return -1;
+  return static_cast<ssize_t>(count);
+}
+
+// While the run goes on, Ctrl-C ends it with 255. Once it has its outcome,
+// the disposition it found is back before the report goes out, so a Ctrl-C
+// then ends it as it would end any program: by the signal (130 in a shell),
+// or not at all when it was ignored from the start.
+TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
+  struct Case {
+    const char* what;
+    bool in_report;
+    Handler at_start;
+    int status;  // -1: ended by SIGINT
+  };
+  const Case cases[] = {
+      {"while the input is read", false, SIG_DFL, 255},
+      {"while the report is written", true, SIG_DFL, -1},
+      {"while the report is written, ignored from the start", true, SIG_IGN, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    if (!c.in_report) WriteFile(kInputName, "25\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0) << std::strerror(errno);
+    if (child == 0) {
+      ::alarm(20);
+      if (::signal(SIGINT, c.at_start) == SIG_ERR) ::_exit(126);
+      if (c.in_report)
+        platform::Sys().write = ReportInterrupted;
+      else
+        platform::Sys().read = ReadThenInterrupted;
+      ::_exit(RunProgram());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.status < 0) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "ended with " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), SIGINT);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), c.status);
+    }
+  }
 }
 
 TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
@@ -162,7 +221,7 @@ TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault.error);
     const RunResult run =
-        RunWith({{Mask(Call::kConsole), 1, c.fault.error == EINTR ? 1 : kForever, c.fault}});
+        RunWith({{Mask(Syscall::kConsole), 1, c.fault.error == EINTR ? 1 : kForever, c.fault}});
     EXPECT_EQ(run.console, c.console);
     EXPECT_EQ(run.status, 2);
   }
@@ -196,9 +255,9 @@ TEST(FaultCases, FolderStatesOnOpen) {
     c.setup(folder);
     const RunResult run = RunWith({});
     EXPECT_EQ(run.console, c.report) << Describe(run.events);
-    EXPECT_EQ(run.CountOf(Call::kStatFolder), c.folder_stats);
+    EXPECT_EQ(run.CountOf(Syscall::kStatFolder), c.folder_stats);
     // A folder opened as the input is given back at once, and not read.
-    EXPECT_EQ(run.CountOf(Call::kCloseInput), run.InputsOpened());
+    EXPECT_EQ(run.CountOf(Syscall::kCloseInput), run.InputsOpened());
   }
 }
 

@@ -58,20 +58,21 @@ TEST(FaultCases, BrokenPipeOnReadIsTheEndOfTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE("read " + std::to_string(c.nth));
     const RunResult run =
-        RunOnFixture({{Mask(Call::kReadInput), c.nth, kForever, {ERROR_BROKEN_PIPE}}});
+        RunOnFixture({{Mask(Syscall::kReadInput), c.nth, kForever, {ERROR_BROKEN_PIPE}}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, "");
     EXPECT_EQ(run.output_after.content, c.output) << Describe(run.events);
-    EXPECT_EQ(run.CountOf(Call::kStray), 0);
+    EXPECT_EQ(run.CountOf(Syscall::kStray), 0);
   }
 }
 
 TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
   ScratchFolder folder;
-  const RunResult run = RunOnFixture({{Mask(Call::kCtrlHandler), 1, 1, {ERROR_INVALID_PARAMETER}}});
+  const RunResult run =
+      RunOnFixture({{Mask(Syscall::kCtrlHandler), 1, 1, {ERROR_INVALID_PARAMETER}}});
   ExpectClean(run);
   // Nothing was put in, so nothing is taken out.
-  EXPECT_EQ(run.CountOf(Call::kCtrlHandler), 1);
+  EXPECT_EQ(run.CountOf(Syscall::kCtrlHandler), 1);
 }
 
 const HANDLE kNoStandardOutput = nullptr;
@@ -88,16 +89,16 @@ TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   };
   const Case cases[] = {
       {"pieces, each short",
-       {{Mask(Call::kConsole), 1, kForever, {0, true}}},
+       {{Mask(Syscall::kConsole), 1, kForever, {0, true}}},
        "Runtime error 002 at 0000:0010.\r\n"},
-      {"invalid handle", {{Mask(Call::kConsole), 1, kForever, {ERROR_INVALID_HANDLE}}}, ""},
-      {"reader gone", {{Mask(Call::kConsole), 1, kForever, {ERROR_NO_DATA}}}, ""},
+      {"invalid handle", {{Mask(Syscall::kConsole), 1, kForever, {ERROR_INVALID_HANDLE}}}, ""},
+      {"reader gone", {{Mask(Syscall::kConsole), 1, kForever, {ERROR_NO_DATA}}}, ""},
       // What went out stays out; the rest is dropped.
       {"a short piece, then a failure",
-       {{Mask(Call::kConsole), 1, 1, {0, true}},
-        {Mask(Call::kConsole), 2, kForever, {ERROR_BROKEN_PIPE}}},
+       {{Mask(Syscall::kConsole), 1, 1, {0, true}},
+        {Mask(Syscall::kConsole), 2, kForever, {ERROR_BROKEN_PIPE}}},
        "Runtime error 002"},
-      {"no handle to be had", {{Mask(Call::kStdHandle), 1, 1, {ERROR_INVALID_HANDLE}}}, ""},
+      {"no handle to be had", {{Mask(Syscall::kStdHandle), 1, 1, {ERROR_INVALID_HANDLE}}}, ""},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
@@ -116,7 +117,7 @@ TEST(FaultCases, NoStandardOutputLeavesTheStatusAlone) {
   platform::Sys().GetStdHandle = NoStandardOutput;
   EXPECT_EQ(RunProgram(), 2);
   EXPECT_EQ(injector.console(), "");
-  for (const Event& e : injector.events()) EXPECT_NE(e.call, Call::kConsole);
+  for (const Event& e : injector.events()) EXPECT_NE(e.call, Syscall::kConsole);
 }
 
 // Windows calls the handler on a thread of its own; here the test calls it
@@ -138,15 +139,15 @@ TEST(FaultCases, ControlHandlerEndsWith255OnCtrlCAndCtrlBreak) {
     platform::InstallHandlers();
     EXPECT_EQ(injector.platform().SendControlEvent(c.event), c.ends);
     EXPECT_EQ(injector.platform().exit_status, c.ends ? 255 : -1);
-    std::vector<Call> calls;
+    std::vector<Syscall> calls;
     for (const Event& e : injector.events()) calls.push_back(e.call);
     if (c.ends) {
       // Out of the list first, so a second Ctrl-C meets the default.
-      EXPECT_EQ(calls,
-                (std::vector<Call>{Call::kCtrlHandler, Call::kCtrlHandler, Call::kExitProcess}));
+      EXPECT_EQ(calls, (std::vector<Syscall>{Syscall::kCtrlHandler, Syscall::kCtrlHandler,
+                                             Syscall::kExitProcess}));
       EXPECT_FALSE(injector.platform().TakeBackHandler()) << "the handler did not take itself out";
     } else {
-      EXPECT_EQ(calls, std::vector<Call>{Call::kCtrlHandler});
+      EXPECT_EQ(calls, std::vector<Syscall>{Syscall::kCtrlHandler});
     }
     EXPECT_EQ(injector.console(), "");
     platform::RestoreHandlers();
@@ -178,8 +179,8 @@ TEST(FaultCases, FolderStatesOnOpen) {
     c.setup();
     const RunResult run = RunWith({});
     EXPECT_EQ(run.console, c.report) << Describe(run.events);
-    EXPECT_EQ(run.CountOf(Call::kCloseInput), run.InputsOpened());
-    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 0);
+    EXPECT_EQ(run.CountOf(Syscall::kCloseInput), run.InputsOpened());
+    EXPECT_EQ(run.CountOf(Syscall::kCloseOutput), 0);
   }
 }
 

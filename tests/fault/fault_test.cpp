@@ -2,10 +2,13 @@
 // The whole program run in-process with chosen system calls failing: every
 // call position, every error number of the table, one failure alone or every
 // call from there on failing. Each run is judged against what the failed call
-// was for, worked out here from the recorded calls, not from the program.
+// was for, worked out here from the recorded calls, not from the program,
+// and every read and write is held to the bytes it asks for.
 // The same sweep and the same cases run on every platform, on that
 // platform's seam and with that platform's tables (oracle_<platform>.cpp);
 // each platform's own cases are in cases_<platform>.cpp.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -68,20 +71,20 @@ Location CheckOf(Step step) {
 // file is closed.
 Step StepOf(const std::vector<Event>& events, std::size_t i) {
   switch (events[i].call) {
-    case Call::kOpenInput:
-    case Call::kFstatInput:
-    case Call::kStatFolder:
+    case Syscall::kOpenInput:
+    case Syscall::kFstatInput:
+    case Syscall::kStatFolder:
       return Step::kOpenInput;
-    case Call::kReadInput:
+    case Syscall::kReadInput:
       return Step::kReadInput;
-    case Call::kCloseInput:
+    case Syscall::kCloseInput:
       for (std::size_t j = 0; j < i; ++j)
-        if (events[j].call == Call::kReadInput) return Step::kCloseInput;
+        if (events[j].call == Syscall::kReadInput) return Step::kCloseInput;
       return Step::kOpenInput;
-    case Call::kCreateOutput:
+    case Syscall::kCreateOutput:
       return Step::kCreateOutput;
-    case Call::kWriteOutput:
-    case Call::kCloseOutput:
+    case Syscall::kWriteOutput:
+    case Syscall::kCloseOutput:
       return Step::kCloseOutput;
     default:
       return Step::kNone;
@@ -90,20 +93,20 @@ Step StepOf(const std::vector<Event>& events, std::size_t i) {
 
 // The row's column for a call; nothing for a call the oracle has no column
 // for.
-std::optional<ErrorNumber> ColumnOf(const OracleRow& row, Call call) {
+std::optional<ErrorNumber> ColumnOf(const OracleRow& row, Syscall call) {
   switch (call) {
-    case Call::kOpenInput:
-    case Call::kFstatInput:
+    case Syscall::kOpenInput:
+    case Syscall::kFstatInput:
       return row.open;
-    case Call::kCreateOutput:
+    case Syscall::kCreateOutput:
       return row.create;
-    case Call::kReadInput:
+    case Syscall::kReadInput:
       return row.read;
-    case Call::kWriteOutput:
+    case Syscall::kWriteOutput:
       return row.write;
-    case Call::kCloseInput:
+    case Syscall::kCloseInput:
       return row.close_input;
-    case Call::kCloseOutput:
+    case Syscall::kCloseOutput:
       return row.close_output;
     default:
       return std::nullopt;
@@ -112,20 +115,20 @@ std::optional<ErrorNumber> ColumnOf(const OracleRow& row, Call call) {
 
 // The oracle's number for a call failing with fault; the last row stands for
 // every code the table does not name.
-ErrorNumber NumberFor(Call call, const Fault& fault) {
+ErrorNumber NumberFor(Syscall call, const Fault& fault) {
   const OracleRow* row = RowFor(fault);
   if (row == nullptr) row = &OracleRows().back();
   const std::optional<ErrorNumber> number = ColumnOf(*row, call);
-  if (!number) ADD_FAILURE() << CallName(call) << " has no column in the oracle";
+  if (!number) ADD_FAILURE() << SyscallName(call) << " has no column in the oracle";
   return number.value_or(error::kNone);
 }
 
-bool IsRetried(Call call) {
-  return call == Call::kOpenInput || call == Call::kCreateOutput || call == Call::kReadInput ||
-         call == Call::kWriteOutput || call == Call::kConsole;
+bool IsRetried(Syscall call) {
+  return call == Syscall::kOpenInput || call == Syscall::kCreateOutput ||
+         call == Syscall::kReadInput || call == Syscall::kWriteOutput || call == Syscall::kConsole;
 }
 
-bool IsFileCall(Call call) {
+bool IsFileCall(Syscall call) {
   return (kFileCalls & Mask(call)) != 0;
 }
 
@@ -151,35 +154,35 @@ std::optional<Expected> Expect(const std::vector<Event>& events) {
     const Event& e = events[i];
     if (!e.Failed() || !IsFileCall(e.call)) continue;
     if (IsRetriedFailure(e)) continue;
-    auto later_failure = [&](Call call) -> const Event* {
+    auto later_failure = [&](Syscall call) -> const Event* {
       for (std::size_t j = i + 1; j < events.size(); ++j)
         if (events[j].call == call && events[j].Failed()) return &events[j];
       return nullptr;
     };
     const Step step = StepOf(events, i);
     switch (e.call) {
-      case Call::kOpenInput:
-      case Call::kFstatInput: {
-        const Event* folder = later_failure(Call::kStatFolder);
+      case Syscall::kOpenInput:
+      case Syscall::kFstatInput: {
+        const Event* folder = later_failure(Syscall::kStatFolder);
         const ErrorNumber gone = OpenNumberWithFolderGone(e.injected.error);
         if (folder != nullptr && gone != error::kNone &&
             OpenNumberWithFolderGone(folder->injected.error) != error::kNone)
           return Expected{gone, step, i};
         return Expected{NumberFor(e.call, e.injected), step, i};
       }
-      case Call::kWriteOutput: {
-        if (const Event* close = later_failure(Call::kCloseOutput))
-          return Expected{NumberFor(Call::kCloseOutput, close->injected), step, i};
+      case Syscall::kWriteOutput: {
+        if (const Event* close = later_failure(Syscall::kCloseOutput))
+          return Expected{NumberFor(Syscall::kCloseOutput, close->injected), step, i};
         return Expected{e.injected.short_write ? error::kDiskFull : NumberFor(e.call, e.injected),
                         step, i};
       }
-      case Call::kReadInput:
-      case Call::kCloseInput:
-      case Call::kCreateOutput:
-      case Call::kCloseOutput:
+      case Syscall::kReadInput:
+      case Syscall::kCloseInput:
+      case Syscall::kCreateOutput:
+      case Syscall::kCloseOutput:
         return Expected{NumberFor(e.call, e.injected), step, i};
       default:
-        ADD_FAILURE() << CallName(e.call) << " failed before any open failed";
+        ADD_FAILURE() << SyscallName(e.call) << " failed before any open failed";
         return Expected{error::kNone, Step::kNone, i};
     }
   }
@@ -195,7 +198,7 @@ void CheckCallsAreTheRunsOwn(const std::vector<Event>& events) {
   for (std::size_t i = 0; i < events.size(); ++i) {
     // Stray calls include any write to the input and any open of it that
     // could write.
-    EXPECT_NE(events[i].call, Call::kStray) << "call " << i;
+    EXPECT_NE(events[i].call, Syscall::kStray) << "call " << i;
     if (IsRetriedFailure(events[i])) {
       ASSERT_LT(i + 1, events.size());
       EXPECT_EQ(events[i + 1].call, events[i].call) << "call " << i << " was not retried";
@@ -216,10 +219,11 @@ void CheckReportAndStatus(const RunResult& run, const std::optional<Expected>& e
 // The folder is looked at only to tell a missing file from a missing path.
 void CheckFolderLook(const RunResult& run, const std::optional<Expected>& expected) {
   const Event* first = expected ? &run.events[expected->first_failed] : nullptr;
-  const bool lost_input = first != nullptr &&
-                          (first->call == Call::kOpenInput || first->call == Call::kFstatInput) &&
-                          OpenNumberWithFolderGone(first->injected.error) != error::kNone;
-  EXPECT_EQ(run.CountOf(Call::kStatFolder), lost_input ? 1 : 0);
+  const bool lost_input =
+      first != nullptr &&
+      (first->call == Syscall::kOpenInput || first->call == Syscall::kFstatInput) &&
+      OpenNumberWithFolderGone(first->injected.error) != error::kNone;
+  EXPECT_EQ(run.CountOf(Syscall::kStatFolder), lost_input ? 1 : 0);
 }
 
 // Nothing of a later statement happens once a check has found a failure; in
@@ -229,10 +233,10 @@ void CheckNothingAfterTheCheck(const RunResult& run, const std::optional<Expecte
   const Step last_step = expected ? expected->step : Step::kCloseOutput;
   for (std::size_t i = 0; i < run.events.size(); ++i)
     EXPECT_LE(StepOf(run.events, i), last_step)
-        << CallName(run.events[i].call) << " after the check";
-  if (expected && run.events[expected->first_failed].call == Call::kWriteOutput) {
-    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1) << "a write-out is a single transfer";
-    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
+        << SyscallName(run.events[i].call) << " after the check";
+  if (expected && run.events[expected->first_failed].call == Syscall::kWriteOutput) {
+    EXPECT_EQ(run.CountOf(Syscall::kWriteOutput), 1) << "a write-out is a single transfer";
+    EXPECT_EQ(run.CountOf(Syscall::kCloseOutput), 1);
   }
 }
 
@@ -258,10 +262,45 @@ void CheckHandlersBackBeforeTheReport(const std::vector<Event>& events) {
   for (std::size_t i = 0; i < events.size(); ++i)
     if ((HandlerCalls() & Mask(events[i].call)) != 0) last_handler = i;
   for (std::size_t i = 0; i < events.size(); ++i) {
-    if (events[i].call != Call::kConsole) continue;
+    if (events[i].call != Syscall::kConsole) continue;
     EXPECT_TRUE(last_handler && *last_handler < i)
         << "call " << i << " writes the report before the handlers are back";
     return;
+  }
+}
+
+// Every read asks for the text file's whole buffer of 128 bytes, however
+// little of the file is left; the write-out asks for the whole line in one
+// transfer, and again for all of it when an interruption made it go
+// through none; each console write asks for at least a byte of what is
+// still unwritten of the report, and never for more.
+constexpr std::size_t kBufferSize = 128;
+
+void CheckBytesAsked(const std::vector<Event>& events, std::size_t report_length) {
+  std::size_t unwritten = report_length;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
+    switch (e.call) {
+      case Syscall::kReadInput:
+        EXPECT_EQ(e.asked, kBufferSize) << "read at call " << i;
+        break;
+      case Syscall::kWriteOutput:
+        EXPECT_EQ(e.asked, TallyLine().size()) << "write-out at call " << i;
+        break;
+      case Syscall::kConsole: {
+        EXPECT_GE(e.asked, 1U) << "console write at call " << i;
+        EXPECT_LE(e.asked, unwritten) << "console write at call " << i;
+        std::size_t moved = e.asked;
+        if (e.injected.short_write)
+          moved = ShortCount(e.asked);
+        else if (e.Failed())
+          moved = 0;
+        unwritten -= std::min(moved, unwritten);
+        break;
+      }
+      default:
+        EXPECT_EQ(e.asked, 0U) << SyscallName(e.call) << " at call " << i;
+    }
   }
 }
 
@@ -270,6 +309,8 @@ void CheckRun(const RunResult& run) {
   CheckCallsAreTheRunsOwn(run.events);
   CheckHandlersBackBeforeTheReport(run.events);
   CheckReportAndStatus(run, expected);
+  CheckBytesAsked(run.events,
+                  expected ? ReportFor(expected->number, CheckOf(expected->step)).size() : 0);
   CheckFolderLook(run, expected);
   CheckNothingAfterTheCheck(run, expected);
   CheckFiles(run, expected);
@@ -291,13 +332,13 @@ std::vector<Row> SweepRows() {
   std::vector<Row> rows;
   for (const OracleRow& row : OracleRows()) {
     CallMask calls = kFileCalls;
-    for (unsigned c = 0; c <= static_cast<unsigned>(Call::kStray); ++c) {
-      const std::optional<ErrorNumber> number = ColumnOf(row, static_cast<Call>(c));
-      if (number && *number == error::kNone) calls &= ~Mask(static_cast<Call>(c));
+    for (unsigned c = 0; c <= static_cast<unsigned>(Syscall::kStray); ++c) {
+      const std::optional<ErrorNumber> number = ColumnOf(row, static_cast<Syscall>(c));
+      if (number && *number == error::kNone) calls &= ~Mask(static_cast<Syscall>(c));
     }
     rows.push_back({row.name, {row.code, false, row.device}, calls});
   }
-  rows.push_back({"ShortWrite", {0, true}, Mask(Call::kWriteOutput)});
+  rows.push_back({"ShortWrite", {0, true}, Mask(Syscall::kWriteOutput)});
   return rows;
 }
 // Retried calls that keep being interrupted are retried for ever, as they
@@ -380,10 +421,11 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   ScratchFolder folder;
   const RunResult run = RunOnFixture({});
   ExpectClean(run);
-  std::vector<Call> calls;
+  std::vector<Syscall> calls;
   for (const Event& e : run.events) calls.push_back(e.call);
-  const std::span<const Call> expected = CleanRunCalls();
-  EXPECT_EQ(calls, std::vector<Call>(expected.begin(), expected.end())) << Describe(run.events);
+  const std::span<const Syscall> expected = CleanRunCalls();
+  EXPECT_EQ(calls, std::vector<Syscall>(expected.begin(), expected.end())) << Describe(run.events);
+  CheckBytesAsked(run.events, 0);
 }
 
 TEST(FaultCases, HandWorkedNumbers) {
@@ -394,7 +436,7 @@ TEST(FaultCases, HandWorkedNumbers) {
     EXPECT_EQ(run.status, c.error);
     EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
     EXPECT_EQ(run.input_after, run.input_before);
-    EXPECT_EQ(run.CountOf(Call::kStray), 0);
+    EXPECT_EQ(run.CountOf(Syscall::kStray), 0);
     CheckHandlersBackBeforeTheReport(run.events);
     if (c.where.offset < check::kCreateOutput.offset) {
       EXPECT_EQ(run.output_after, run.output_before);
@@ -405,14 +447,30 @@ TEST(FaultCases, HandWorkedNumbers) {
 TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
   ScratchFolder folder;
   for (const CloseCase& c : CloseAfterWriteCases()) {
-    std::vector<Rule> rules = {{Mask(Call::kWriteOutput), 1, 1, c.write}};
-    if (c.close_error != 0) rules.push_back({Mask(Call::kCloseOutput), 1, 1, {c.close_error}});
+    std::vector<Rule> rules = {{Mask(Syscall::kWriteOutput), 1, 1, c.write}};
+    if (c.close_error != 0) rules.push_back({Mask(Syscall::kCloseOutput), 1, 1, {c.close_error}});
     const RunResult run = RunOnFixture(rules);
     SCOPED_TRACE(c.report);
     EXPECT_EQ(run.console, c.report);
     EXPECT_EQ(run.status, NumberIn(c.report));
-    EXPECT_EQ(run.CountOf(Call::kWriteOutput), 1);
-    EXPECT_EQ(run.CountOf(Call::kCloseOutput), 1);
+    EXPECT_EQ(run.CountOf(Syscall::kWriteOutput), 1);
+    EXPECT_EQ(run.CountOf(Syscall::kCloseOutput), 1);
+  }
+}
+
+// The line ends at its CR, here the last byte of the first read: the run
+// reads no further, so no failure of a read after that one can stop it.
+TEST(FaultCases, NothingIsReadPastTheLinesCr) {
+  ScratchFolder folder;
+  for (const OracleRow& row : OracleRows()) {
+    if (row.read == error::kNone) continue;
+    SCOPED_TRACE(row.name);
+    tests::WriteFile(kInputName, std::string(123, ' ') + std::to_string(kN) + "\r\n and more");
+    const RunResult run =
+        RunWith({{Mask(Syscall::kReadInput), 2, kForever, {row.code, false, row.device}}});
+    ExpectClean(run);
+    EXPECT_FALSE(run.fired) << Describe(run.events);
+    EXPECT_EQ(run.CountOf(Syscall::kReadInput), 1);
   }
 }
 

@@ -9,54 +9,54 @@
 
 namespace tavlen::fault {
 
-const char* CallName(Call call) {
+const char* SyscallName(Syscall call) {
   switch (call) {
-    case Call::kOpenInput:
+    case Syscall::kOpenInput:
       return "open input";
-    case Call::kFstatInput:
+    case Syscall::kFstatInput:
       return "fstat input";
-    case Call::kStatFolder:
+    case Syscall::kStatFolder:
       return "stat folder";
-    case Call::kReadInput:
+    case Syscall::kReadInput:
       return "read input";
-    case Call::kCloseInput:
+    case Syscall::kCloseInput:
       return "close input";
-    case Call::kCreateOutput:
+    case Syscall::kCreateOutput:
       return "create output";
-    case Call::kWriteOutput:
+    case Syscall::kWriteOutput:
       return "write output";
-    case Call::kCloseOutput:
+    case Syscall::kCloseOutput:
       return "close output";
-    case Call::kConsole:
+    case Syscall::kConsole:
       return "console";
-    case Call::kSigPipe:
+    case Syscall::kSigPipe:
       return "sigaction SIGPIPE";
-    case Call::kSigFileSize:
+    case Syscall::kSigFileSize:
       return "sigaction SIGXFSZ";
-    case Call::kSigInterrupt:
+    case Syscall::kSigInterrupt:
       return "sigaction SIGINT";
-    case Call::kStdHandle:
+    case Syscall::kStdHandle:
       return "GetStdHandle";
-    case Call::kCtrlHandler:
+    case Syscall::kCtrlHandler:
       return "SetConsoleCtrlHandler";
-    case Call::kGetVector23:
+    case Syscall::kGetVector23:
       return "get vector 23h";
-    case Call::kGetVector24:
+    case Syscall::kGetVector24:
       return "get vector 24h";
-    case Call::kSetVector23:
+    case Syscall::kSetVector23:
       return "set vector 23h";
-    case Call::kSetVector24:
+    case Syscall::kSetVector24:
       return "set vector 24h";
-    case Call::kExitProcess:
+    case Syscall::kExitProcess:
       return "ExitProcess";
-    case Call::kStray:
+    case Syscall::kStray:
       return "stray";
   }
   return "?";
 }
 
-std::ostream& operator<<(std::ostream& out, Call call) {
-  return out << CallName(call);
+std::ostream& operator<<(std::ostream& out, Syscall call) {
+  return out << SyscallName(call);
 }
 
 Injector* Injector::active_ = nullptr;
@@ -76,7 +76,7 @@ bool Injector::Fired() const {
   return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.Failed(); });
 }
 
-const Rule* Injector::Match(Call call) {
+const Rule* Injector::Match(Syscall call) {
   const Rule* answer = nullptr;
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     if ((rules_[i].calls & Mask(call)) == 0) continue;
@@ -87,11 +87,11 @@ const Rule* Injector::Match(Call call) {
   return answer;
 }
 
-void Injector::Record(Call call, int fd, const Rule* rule) {
-  events_.push_back({call, fd, rule != nullptr ? rule->fault : Fault{}});
+void Injector::Record(Syscall call, int fd, const Rule* rule, std::size_t asked) {
+  events_.push_back({call, fd, rule != nullptr ? rule->fault : Fault{}, asked});
 }
 
-Injector::WritePlan Injector::PlanWrite(Call call, std::size_t count) {
+Injector::WritePlan Injector::PlanWrite(Syscall call, std::size_t count) {
   const Rule* rule = Match(call);
   if (rule != nullptr && rule->fault.short_write && ShortCount(count) == count) rule = nullptr;
   if (rule != nullptr && !rule->fault.short_write) return {rule, true, 0};
@@ -102,10 +102,10 @@ void Injector::KeepConsole(const void* buffer, std::size_t count) {
   console_.append(static_cast<const char*>(buffer), count);
 }
 
-Call Injector::HandleCall(int fd, Call on_input, Call on_output) const {
+Syscall Injector::HandleCall(int fd, Syscall on_input, Syscall on_output) const {
   if (fd >= 0 && fd == input_fd_) return on_input;
   if (fd >= 0 && fd == output_fd_) return on_output;
-  return Call::kStray;
+  return Syscall::kStray;
 }
 
 void Injector::Forget(int fd) {
@@ -113,10 +113,10 @@ void Injector::Forget(int fd) {
   if (fd == output_fd_) output_fd_ = -1;
 }
 
-void Injector::Opened(Call call, int fd) {
+void Injector::Opened(Syscall call, int fd) {
   if (fd < 0) return;
-  if (call == Call::kOpenInput) input_fd_ = fd;
-  if (call == Call::kCreateOutput) output_fd_ = fd;
+  if (call == Syscall::kOpenInput) input_fd_ = fd;
+  if (call == Syscall::kCreateOutput) output_fd_ = fd;
 }
 
 }  // namespace tavlen::fault

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A stand-in for the system call table that fails chosen calls and records
-// every call the program makes, named by what it is for: the input file, the
-// output file, the console, a signal disposition, the console control
-// handler or an interrupt vector. One implementation per platform seam, in
+// every call the program makes, named by what it is for (a Syscall): the
+// input file, the output file, the console, a signal disposition, the
+// console control handler or an interrupt vector; and for a read or a write,
+// the bytes it asks for. One implementation per platform seam, in
 // injector_<platform>.cpp; what only one platform's wrappers keep, and its
 // own tests ask for, is that platform's PlatformState, in
 // injector_<platform>.h where its tests need it.
@@ -18,7 +19,7 @@
 
 namespace tavlen::fault {
 
-enum class Call : std::uint8_t {
+enum class Syscall : std::uint8_t {
   kOpenInput,     // open of tavlen.in for reading only
   kFstatInput,    // fstat of the input handle
   kStatFolder,    // stat of the current folder
@@ -41,23 +42,23 @@ enum class Call : std::uint8_t {
   kStray,         // anything else: writing the input, an unknown path or handle
 };
 
-const char* CallName(Call call);
-std::ostream& operator<<(std::ostream& out, Call call);
+const char* SyscallName(Syscall call);
+std::ostream& operator<<(std::ostream& out, Syscall call);
 
-// A set of Call values.
+// A set of Syscall values.
 using CallMask = std::uint32_t;
-constexpr CallMask Mask(Call call) {
+constexpr CallMask Mask(Syscall call) {
   return CallMask{1} << static_cast<unsigned>(call);
 }
 template <typename... Calls>
-constexpr CallMask Mask(Call first, Calls... rest) {
+constexpr CallMask Mask(Syscall first, Calls... rest) {
   return (Mask(first) | ... | Mask(rest));
 }
 
 // Every call that works on a file, as opposed to the console and signals.
-constexpr CallMask kFileCalls =
-    Mask(Call::kOpenInput, Call::kFstatInput, Call::kStatFolder, Call::kReadInput,
-         Call::kCloseInput, Call::kCreateOutput, Call::kWriteOutput, Call::kCloseOutput);
+constexpr CallMask kFileCalls = Mask(
+    Syscall::kOpenInput, Syscall::kFstatInput, Syscall::kStatFolder, Syscall::kReadInput,
+    Syscall::kCloseInput, Syscall::kCreateOutput, Syscall::kWriteOutput, Syscall::kCloseOutput);
 
 // What an injected call does instead of its work: fail with error, or (for a
 // write) transfer only the first half of the bytes and say so. A device
@@ -91,9 +92,12 @@ constexpr std::size_t ShortCount(std::size_t count) {
 }
 
 struct Event {
-  Call call;
+  Syscall call;
   int fd;          // the descriptor or handle given or returned; -1 if none
   Fault injected;  // all zero when the call went through to the kernel
+  // The bytes a read or a write asked for, as the program asked (before a
+  // short write cut them); 0 for any other call.
+  std::size_t asked = 0;
   bool Failed() const { return injected.error != 0 || injected.short_write || injected.device; }
 };
 
@@ -129,8 +133,8 @@ class Injector {
   static Injector* active_;
 
   // The rule that answers this call, counting it against every rule.
-  const Rule* Match(Call call);
-  void Record(Call call, int fd, const Rule* rule);
+  const Rule* Match(Syscall call);
+  void Record(Syscall call, int fd, const Rule* rule, std::size_t asked = 0);
 
   // A write of count bytes for call, planned: the rule that answers it
   // (none when a short write could not be short), and how many bytes go
@@ -140,16 +144,16 @@ class Injector {
     bool fails;  // fails outright, with rule's error
     std::size_t transfer;
   };
-  WritePlan PlanWrite(Call call, std::size_t count);
+  WritePlan PlanWrite(Syscall call, std::size_t count);
   // Keeps what the program wrote to its standard output.
   void KeepConsole(const void* buffer, std::size_t count);
 
   // The call a handle given to a transfer or a close is for, by what it was
   // opened as; and a close that lets the handle go.
-  Call HandleCall(int fd, Call on_input, Call on_output) const;
+  Syscall HandleCall(int fd, Syscall on_input, Syscall on_output) const;
   void Forget(int fd);
   // The open of input or output that gave fd.
-  void Opened(Call call, int fd);
+  void Opened(Syscall call, int fd);
 
   std::vector<Rule> rules_;
   std::vector<int> seen_;  // calls counted so far, per rule

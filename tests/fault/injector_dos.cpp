@@ -5,6 +5,7 @@
 // the rules answer, the way DOS fails them.
 #include "tests/fault/injector_dos.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/dos/syscalls.h"
@@ -49,45 +50,50 @@ struct Wrappers {
   // the ordinary sharing mode, a create with attributes, a write of nothing
   // (it cuts the file), a transfer on any other handle, 06h reading the
   // keyboard, an unknown function.
-  static Call Classify(const Injector& in, const Registers& registers) {
+  static Syscall Classify(const Injector& in, const Registers& registers) {
     const int handle = registers.bx;
     switch (FunctionOf(registers)) {
       case Function::kOpen:
-        return NameIn(registers) == kInputName && Al(registers) == kReadAccess ? Call::kOpenInput
-                                                                               : Call::kStray;
+        return NameIn(registers) == kInputName && Al(registers) == kReadAccess ? Syscall::kOpenInput
+                                                                               : Syscall::kStray;
       case Function::kCreate:
-        return NameIn(registers) == kOutputName && registers.cx == 0 ? Call::kCreateOutput
-                                                                     : Call::kStray;
+        return NameIn(registers) == kOutputName && registers.cx == 0 ? Syscall::kCreateOutput
+                                                                     : Syscall::kStray;
       case Function::kRead:
-        return in.HandleCall(handle, Call::kReadInput, Call::kStray);
+        return in.HandleCall(handle, Syscall::kReadInput, Syscall::kStray);
       case Function::kWrite:
-        return registers.cx == 0 ? Call::kStray
-                                 : in.HandleCall(handle, Call::kStray, Call::kWriteOutput);
+        return registers.cx == 0 ? Syscall::kStray
+                                 : in.HandleCall(handle, Syscall::kStray, Syscall::kWriteOutput);
       case Function::kClose:
-        return in.HandleCall(handle, Call::kCloseInput, Call::kCloseOutput);
+        return in.HandleCall(handle, Syscall::kCloseInput, Syscall::kCloseOutput);
       case Function::kConsoleIo:
-        return (registers.dx & 0xFF) == kConsoleRead ? Call::kStray : Call::kConsole;
+        return (registers.dx & 0xFF) == kConsoleRead ? Syscall::kStray : Syscall::kConsole;
       case Function::kTerminate:
-        return Call::kExitProcess;
+        return Syscall::kExitProcess;
     }
-    return Call::kStray;
+    return Syscall::kStray;
   }
 
   static void Int21(Registers& registers) {
     Injector& in = Injector::Active();
     dos_test::FakeDos& dos = in.platform().dos;
     const Function function = FunctionOf(registers);
-    const Call call = Classify(in, registers);
+    const Syscall call = Classify(in, registers);
     const int handle = registers.bx;
+    // What a transfer asks for is CX as the program set it, before a short
+    // write cuts it; function 06h writes the one byte in DL.
+    std::size_t asked = 0;
+    if (function == Function::kRead || function == Function::kWrite) asked = registers.cx;
+    if (call == Syscall::kConsole) asked = 1;
 
     // Function 4Ch does not come back to be recorded.
-    if (call == Call::kExitProcess) {
+    if (call == Syscall::kExitProcess) {
       in.Record(call, -1, nullptr);
       Through().Int21(registers);
       return;
     }
     const Rule* rule = nullptr;
-    if (call == Call::kWriteOutput) {
+    if (call == Syscall::kWriteOutput) {
       const Injector::WritePlan plan = in.PlanWrite(call, registers.cx);
       rule = plan.rule;
       // A short write is DOS writing what fits: it moves fewer bytes and
@@ -110,31 +116,31 @@ struct Wrappers {
     Through().Int21(registers);
 
     int number = -1;
-    if (call == Call::kOpenInput || call == Call::kCreateOutput) {
+    if (call == Syscall::kOpenInput || call == Syscall::kCreateOutput) {
       if (!registers.carry) number = registers.ax;
       in.Opened(call, number);
-    } else if (call == Call::kReadInput || call == Call::kWriteOutput ||
-               call == Call::kCloseInput || call == Call::kCloseOutput) {
+    } else if (call == Syscall::kReadInput || call == Syscall::kWriteOutput ||
+               call == Syscall::kCloseInput || call == Syscall::kCloseOutput) {
       number = handle;
     }
-    if (call == Call::kCloseInput || call == Call::kCloseOutput) in.Forget(handle);
-    if (call == Call::kConsole) in.KeepConsole(&console_byte, 1);
-    in.Record(call, number, rule);
+    if (call == Syscall::kCloseInput || call == Syscall::kCloseOutput) in.Forget(handle);
+    if (call == Syscall::kConsole) in.KeepConsole(&console_byte, 1);
+    in.Record(call, number, rule, asked);
   }
 
   // Functions 35h and 25h cannot fail; they are recorded as they go.
   static FarPointer GetVector(std::uint8_t vector) {
-    Call call = Call::kStray;
-    if (vector == platform::kControlCVector) call = Call::kGetVector23;
-    if (vector == platform::kCriticalErrorVector) call = Call::kGetVector24;
+    Syscall call = Syscall::kStray;
+    if (vector == platform::kControlCVector) call = Syscall::kGetVector23;
+    if (vector == platform::kCriticalErrorVector) call = Syscall::kGetVector24;
     Injector::Active().Record(call, -1, nullptr);
     return Through().GetVector(vector);
   }
 
   static void SetVector(std::uint8_t vector, FarPointer handler) {
-    Call call = Call::kStray;
-    if (vector == platform::kControlCVector) call = Call::kSetVector23;
-    if (vector == platform::kCriticalErrorVector) call = Call::kSetVector24;
+    Syscall call = Syscall::kStray;
+    if (vector == platform::kControlCVector) call = Syscall::kSetVector23;
+    if (vector == platform::kCriticalErrorVector) call = Syscall::kSetVector24;
     Injector::Active().Record(call, -1, nullptr);
     Through().SetVector(vector, handler);
   }

@@ -30,12 +30,12 @@ struct Wrappers {
     Injector& in = Injector::Active();
     const std::string_view name(path);
     const int access = flags & O_ACCMODE;
-    Call call = Call::kStray;
+    Syscall call = Syscall::kStray;
     if (name == kInputName && access == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0)
-      call = Call::kOpenInput;
+      call = Syscall::kOpenInput;
     else if (name == kOutputName && access == O_WRONLY && (flags & O_CREAT) != 0 &&
              (flags & O_TRUNC) != 0)
-      call = Call::kCreateOutput;
+      call = Syscall::kCreateOutput;
     if (const Rule* rule = in.Match(call)) {
       in.Record(call, -1, rule);
       errno = rule->fault.error;
@@ -50,39 +50,41 @@ struct Wrappers {
   }
 
   static int Fstat(int fd, struct stat* st) {
-    const Call call = Injector::Active().HandleCall(fd, Call::kFstatInput, Call::kStray);
+    const Syscall call = Injector::Active().HandleCall(fd, Syscall::kFstatInput, Syscall::kStray);
     return Plain(call, fd, [&] { return Real().fstat(fd, st); });
   }
 
   static int Stat(const char* path, struct stat* st) {
-    const Call call = std::string_view(path) == "." ? Call::kStatFolder : Call::kStray;
+    const Syscall call = std::string_view(path) == "." ? Syscall::kStatFolder : Syscall::kStray;
     return Plain(call, -1, [&] { return Real().stat(path, st); });
   }
 
   static ssize_t Read(int fd, void* buffer, size_t count) {
-    const Call call = Injector::Active().HandleCall(fd, Call::kReadInput, Call::kStray);
-    return Plain(call, fd, [&] { return Real().read(fd, buffer, count); });
+    const Syscall call = Injector::Active().HandleCall(fd, Syscall::kReadInput, Syscall::kStray);
+    return Plain(
+        call, fd, [&] { return Real().read(fd, buffer, count); }, count);
   }
 
   static ssize_t Write(int fd, const void* buffer, size_t count) {
     Injector& in = Injector::Active();
-    const Call call =
-        fd == STDOUT_FILENO ? Call::kConsole : in.HandleCall(fd, Call::kStray, Call::kWriteOutput);
+    const Syscall call = fd == STDOUT_FILENO
+                             ? Syscall::kConsole
+                             : in.HandleCall(fd, Syscall::kStray, Syscall::kWriteOutput);
     const Injector::WritePlan plan = in.PlanWrite(call, count);
     if (plan.fails) {
-      in.Record(call, fd, plan.rule);
+      in.Record(call, fd, plan.rule, count);
       errno = plan.rule->fault.error;
       return -1;
     }
     ssize_t result = 0;
-    if (call == Call::kConsole) {
+    if (call == Syscall::kConsole) {
       in.KeepConsole(buffer, plan.transfer);
       result = static_cast<ssize_t>(plan.transfer);
     } else {
       result = Real().write(fd, buffer, plan.transfer);
     }
     const int saved = errno;
-    in.Record(call, fd, plan.rule);
+    in.Record(call, fd, plan.rule, count);
     errno = saved;
     return result;
   }
@@ -91,7 +93,7 @@ struct Wrappers {
   // always happens and a failure is only what the caller is told.
   static int Close(int fd) {
     Injector& in = Injector::Active();
-    const Call call = in.HandleCall(fd, Call::kCloseInput, Call::kCloseOutput);
+    const Syscall call = in.HandleCall(fd, Syscall::kCloseInput, Syscall::kCloseOutput);
     const Rule* rule = in.Match(call);
     int result = Real().close(fd);
     int saved = errno;
@@ -106,25 +108,27 @@ struct Wrappers {
   }
 
   static int Sigaction(int signal, const struct sigaction* act, struct sigaction* old) {
-    Call call = Call::kStray;
-    if (signal == SIGPIPE) call = Call::kSigPipe;
-    if (signal == SIGXFSZ) call = Call::kSigFileSize;
-    if (signal == SIGINT) call = Call::kSigInterrupt;
+    Syscall call = Syscall::kStray;
+    if (signal == SIGPIPE) call = Syscall::kSigPipe;
+    if (signal == SIGXFSZ) call = Syscall::kSigFileSize;
+    if (signal == SIGINT) call = Syscall::kSigInterrupt;
     return Plain(call, -1, [&] { return Real().sigaction(signal, act, old); });
   }
 
-  // A call that either fails outright or goes through unchanged.
+  // A call that either fails outright or goes through unchanged; asked is
+  // the bytes a read asks for.
   template <typename Through>
-  static auto Plain(Call call, int fd, Through through) -> decltype(through()) {
+  static auto Plain(Syscall call, int fd, Through through, std::size_t asked = 0)
+      -> decltype(through()) {
     Injector& in = Injector::Active();
     if (const Rule* rule = in.Match(call)) {
-      in.Record(call, fd, rule);
+      in.Record(call, fd, rule, asked);
       errno = rule->fault.error;
       return decltype(through())(-1);
     }
     const auto result = through();
     const int saved = errno;
-    in.Record(call, fd, nullptr);
+    in.Record(call, fd, nullptr, asked);
     errno = saved;
     return result;
   }

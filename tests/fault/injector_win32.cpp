@@ -32,15 +32,17 @@ using Handler = int (*)(unsigned long);
 struct Wrappers {
   // A call answered by its rule: recorded, with the rule's code as the last
   // error.
-  static void Refuse(Injector& in, Call call, int number, const Rule* rule) {
-    in.Record(call, number, rule);
+  static void Refuse(Injector& in, Syscall call, int number, const Rule* rule,
+                     std::size_t asked = 0) {
+    in.Record(call, number, rule, asked);
     SetLastError(static_cast<DWORD>(rule->fault.error));
   }
 
   // A call the system answered: recorded, with the system's last error kept.
-  static void Passed(Injector& in, Call call, int number, const Rule* rule = nullptr) {
+  static void Passed(Injector& in, Syscall call, int number, const Rule* rule = nullptr,
+                     std::size_t asked = 0) {
     const DWORD saved = GetLastError();
-    in.Record(call, number, rule);
+    in.Record(call, number, rule, asked);
     SetLastError(saved);
   }
 
@@ -49,11 +51,11 @@ struct Wrappers {
                                   DWORD attributes, HANDLE model) {
     Injector& in = Injector::Active();
     const std::string_view path(name);
-    Call call = Call::kStray;
+    Syscall call = Syscall::kStray;
     if (path == kInputName && access == GENERIC_READ && disposition == OPEN_EXISTING)
-      call = Call::kOpenInput;
+      call = Syscall::kOpenInput;
     else if (path == kOutputName && access == GENERIC_WRITE && disposition == CREATE_ALWAYS)
-      call = Call::kCreateOutput;
+      call = Syscall::kCreateOutput;
     if (const Rule* rule = in.Match(call)) {
       Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
@@ -69,14 +71,14 @@ struct Wrappers {
                               LPOVERLAPPED overlapped) {
     Injector& in = Injector::Active();
     const int number = Number(handle);
-    const Call call = in.HandleCall(number, Call::kReadInput, Call::kStray);
+    const Syscall call = in.HandleCall(number, Syscall::kReadInput, Syscall::kStray);
     if (const Rule* rule = in.Match(call)) {
       *got = 0;
-      Refuse(in, call, number, rule);
+      Refuse(in, call, number, rule, count);
       return FALSE;
     }
     const BOOL result = Real().ReadFile(handle, buffer, count, got, overlapped);
-    Passed(in, call, number);
+    Passed(in, call, number, nullptr, count);
     return result;
   }
 
@@ -84,23 +86,24 @@ struct Wrappers {
                                LPOVERLAPPED overlapped) {
     Injector& in = Injector::Active();
     const int number = Number(handle);
-    const Call call = handle == kConsole ? Call::kConsole
-                                         : in.HandleCall(number, Call::kStray, Call::kWriteOutput);
+    const Syscall call = handle == kConsole
+                             ? Syscall::kConsole
+                             : in.HandleCall(number, Syscall::kStray, Syscall::kWriteOutput);
     const Injector::WritePlan plan = in.PlanWrite(call, count);
     if (plan.fails) {
       *written = 0;
-      Refuse(in, call, number, plan.rule);
+      Refuse(in, call, number, plan.rule, count);
       return FALSE;
     }
     const auto transfer = static_cast<DWORD>(plan.transfer);
     BOOL result = TRUE;
-    if (call == Call::kConsole) {
+    if (call == Syscall::kConsole) {
       in.KeepConsole(buffer, transfer);
       *written = transfer;
     } else {
       result = Real().WriteFile(handle, buffer, transfer, written, overlapped);
     }
-    Passed(in, call, number, plan.rule);
+    Passed(in, call, number, plan.rule, count);
     return result;
   }
 
@@ -109,7 +112,7 @@ struct Wrappers {
   static BOOL WINAPI CloseHandle(HANDLE handle) {
     Injector& in = Injector::Active();
     const int number = Number(handle);
-    const Call call = in.HandleCall(number, Call::kCloseInput, Call::kCloseOutput);
+    const Syscall call = in.HandleCall(number, Syscall::kCloseInput, Syscall::kCloseOutput);
     const Rule* rule = in.Match(call);
     BOOL result = Real().CloseHandle(handle);
     DWORD saved = GetLastError();
@@ -125,18 +128,18 @@ struct Wrappers {
 
   static HANDLE WINAPI GetStdHandle(DWORD which) {
     Injector& in = Injector::Active();
-    const Call call = which == STD_OUTPUT_HANDLE ? Call::kStdHandle : Call::kStray;
+    const Syscall call = which == STD_OUTPUT_HANDLE ? Syscall::kStdHandle : Syscall::kStray;
     if (const Rule* rule = in.Match(call)) {
       Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
     }
     in.Record(call, Number(kConsole), nullptr);
-    return call == Call::kStdHandle ? kConsole : Real().GetStdHandle(which);
+    return call == Syscall::kStdHandle ? kConsole : Real().GetStdHandle(which);
   }
 
   static BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
     Injector& in = Injector::Active();
-    const Call call = handler != nullptr ? Call::kCtrlHandler : Call::kStray;
+    const Syscall call = handler != nullptr ? Syscall::kCtrlHandler : Syscall::kStray;
     if (const Rule* rule = in.Match(call)) {
       Refuse(in, call, -1, rule);
       return FALSE;
@@ -151,7 +154,7 @@ struct Wrappers {
   static VOID WINAPI ExitProcess(UINT status) {
     Injector& in = Injector::Active();
     in.platform().exit_status = static_cast<long>(status);
-    in.Record(Call::kExitProcess, -1, in.Match(Call::kExitProcess));
+    in.Record(Syscall::kExitProcess, -1, in.Match(Syscall::kExitProcess));
   }
 };
 

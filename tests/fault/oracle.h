@@ -53,7 +53,7 @@ NamedCode InterruptedCode();
 CallMask HandlerCalls();
 
 // Every call of a clean run of the fixture, in order.
-std::span<const Call> CleanRunCalls();
+std::span<const Syscall> CleanRunCalls();
 
 // Hand-worked numbers for single failures, beside the sweep's own reckoning:
 // one place where a wrong row of the table would show without the oracle.
@@ -74,7 +74,7 @@ struct CloseCase {
 std::span<const CloseCase> CloseAfterWriteCases();
 
 // The call failing once, at its first time.
-inline Rule Once(Call call, Fault fault) {
+inline Rule Once(Syscall call, Fault fault) {
   return {Mask(call), 1, 1, fault};
 }
 

@@ -5,50 +5,72 @@
 
 namespace tavlen::fault {
 
+namespace {
+
+// DOS's code for a failed file call is the program's number, the same on
+// every call: the DOS 2 codes a file call gives, the DOS 3 ones (sharing
+// and lock violations, a changed disk, the network's refusals), and 83,
+// what a call failed through int 24h gives, which without the handler's
+// note is only DOS's code too.
+constexpr NamedCode kCodesAsTheyAre[] = {
+    {"InvalidFunction", 1},        {"FileNotFound", 2},         {"PathNotFound", 3},
+    {"TooManyOpenFiles", 4},       {"AccessDenied", 5},         {"InvalidHandle", 6},
+    {"InsufficientMemory", 8},     {"InvalidAccess", 12},       {"InvalidDrive", 15},
+    {"SharingViolation", 32},      {"LockViolation", 33},       {"InvalidDiskChange", 34},
+    {"SharingBufferExceeded", 36}, {"NetworkAccessDenied", 65}, {"FailedThroughInt24", 83},
+    {"NetworkWriteFault", 88},
+};
+
+// A code DOS names for no file call comes as it is all the same; it stands
+// for every code the table does not name, as the last row.
+constexpr NamedCode kUnnamedCode = {"code_99", 99};
+
+// The exception: a device fault goes through int 24h and gives 150 plus
+// the code DOS hands the handler, on every call, whatever the call then
+// says.
+struct DeviceFaultRow {
+  const char* name;
+  int fault;
+  ErrorNumber number;
+};
+// clang-format off
+constexpr DeviceFaultRow kDeviceFaults[] = {
+    // name                    fault  number
+    {"DeviceWriteProtect",        0,   150},
+    {"DeviceUnknownUnit",         1,   151},
+    {"DeviceDriveNotReady",       2,   152},
+    {"DeviceUnknownCommand",      3,   153},
+    {"DeviceDataError",           4,   154},
+    {"DeviceBadRequestLength",    5,   155},
+    {"DeviceSeekError",           6,   156},
+    {"DeviceUnknownMedium",       7,   157},
+    {"DeviceSectorNotFound",      8,   158},
+    {"DeviceOutOfPaper",          9,   159},
+    {"DeviceWriteFault",         10,   160},
+    {"DeviceReadFault",          11,   161},
+    {"DeviceGeneralFailure",     12,   162},
+    {"DeviceInvalidDiskChange",  15,   165},
+};
+// clang-format on
+
+// A row giving number on every call.
+constexpr OracleRow OnEveryCall(const char* name, int code, ErrorNumber number, bool device) {
+  return {name, code, number, number, number, number, number, number, device};
+}
+
+}  // namespace
+
 std::span<const OracleRow> OracleRows() {
-  // DOS's code for a failed file call is the program's number, on every
-  // call: the DOS 2 codes, the DOS 3 ones (sharing and lock violations, a
-  // changed disk, the network's refusals), and 83, what a call failed
-  // through int 24h gives, which without the handler's note is only DOS's
-  // code too. A device fault goes through int 24h and is 150 plus the code
-  // DOS gives the handler, whatever the call then says. The last row is a
-  // code DOS names for no file call, which comes as it is all the same.
-  // clang-format off
-  static constexpr OracleRow kRows[] = {
-      // name                       code  open create read write close-in close-out device
-      {"InvalidFunction",              1,    1,    1,    1,    1,    1,    1},
-      {"FileNotFound",                 2,    2,    2,    2,    2,    2,    2},
-      {"PathNotFound",                 3,    3,    3,    3,    3,    3,    3},
-      {"TooManyOpenFiles",             4,    4,    4,    4,    4,    4,    4},
-      {"AccessDenied",                 5,    5,    5,    5,    5,    5,    5},
-      {"InvalidHandle",                6,    6,    6,    6,    6,    6,    6},
-      {"InsufficientMemory",           8,    8,    8,    8,    8,    8,    8},
-      {"InvalidAccess",               12,   12,   12,   12,   12,   12,   12},
-      {"InvalidDrive",                15,   15,   15,   15,   15,   15,   15},
-      {"SharingViolation",            32,   32,   32,   32,   32,   32,   32},
-      {"LockViolation",               33,   33,   33,   33,   33,   33,   33},
-      {"InvalidDiskChange",           34,   34,   34,   34,   34,   34,   34},
-      {"SharingBufferExceeded",       36,   36,   36,   36,   36,   36,   36},
-      {"NetworkAccessDenied",         65,   65,   65,   65,   65,   65,   65},
-      {"FailedThroughInt24",          83,   83,   83,   83,   83,   83,   83},
-      {"NetworkWriteFault",           88,   88,   88,   88,   88,   88,   88},
-      {"DeviceWriteProtect",           0,  150,  150,  150,  150,  150,  150, true},
-      {"DeviceUnknownUnit",            1,  151,  151,  151,  151,  151,  151, true},
-      {"DeviceDriveNotReady",          2,  152,  152,  152,  152,  152,  152, true},
-      {"DeviceUnknownCommand",         3,  153,  153,  153,  153,  153,  153, true},
-      {"DeviceDataError",              4,  154,  154,  154,  154,  154,  154, true},
-      {"DeviceBadRequestLength",       5,  155,  155,  155,  155,  155,  155, true},
-      {"DeviceSeekError",              6,  156,  156,  156,  156,  156,  156, true},
-      {"DeviceUnknownMedium",          7,  157,  157,  157,  157,  157,  157, true},
-      {"DeviceSectorNotFound",         8,  158,  158,  158,  158,  158,  158, true},
-      {"DeviceOutOfPaper",             9,  159,  159,  159,  159,  159,  159, true},
-      {"DeviceWriteFault",            10,  160,  160,  160,  160,  160,  160, true},
-      {"DeviceReadFault",             11,  161,  161,  161,  161,  161,  161, true},
-      {"DeviceGeneralFailure",        12,  162,  162,  162,  162,  162,  162, true},
-      {"DeviceInvalidDiskChange",     15,  165,  165,  165,  165,  165,  165, true},
-      {"code_99",                     99,   99,   99,   99,   99,   99,   99},
-  };
-  // clang-format on
+  static const std::vector<OracleRow> kRows = [] {
+    std::vector<OracleRow> rows;
+    for (const NamedCode& c : kCodesAsTheyAre)
+      rows.push_back(OnEveryCall(c.name, c.code, static_cast<ErrorNumber>(c.code), false));
+    for (const DeviceFaultRow& d : kDeviceFaults)
+      rows.push_back(OnEveryCall(d.name, d.fault, d.number, true));
+    rows.push_back(OnEveryCall(kUnnamedCode.name, kUnnamedCode.code,
+                               static_cast<ErrorNumber>(kUnnamedCode.code), false));
+    return rows;
+  }();
   return kRows;
 }
 
@@ -64,15 +86,15 @@ NamedCode InterruptedCode() {
 }
 
 CallMask HandlerCalls() {
-  return Mask(Call::kSetVector23, Call::kSetVector24);
+  return Mask(Syscall::kSetVector23, Syscall::kSetVector24);
 }
 
-std::span<const Call> CleanRunCalls() {
+std::span<const Syscall> CleanRunCalls() {
   // Both vectors are looked at and taken over, the critical error's first,
   // and at the end put back; a read that finds the end of the file moves
   // no bytes.
-  using enum Call;
-  static constexpr Call kCalls[] = {
+  using enum Syscall;
+  static constexpr Syscall kCalls[] = {
       kGetVector23,  kGetVector24, kSetVector24, kSetVector23, kOpenInput,
       kReadInput,    kReadInput,   kReadInput,   kReadInput,   kCloseInput,
       kCreateOutput, kWriteOutput, kCloseOutput, kSetVector23, kSetVector24,
@@ -81,7 +103,7 @@ std::span<const Call> CleanRunCalls() {
 }
 
 std::span<const HandWorkedCase> HandWorkedCases() {
-  using enum Call;
+  using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
       {"file not found",                        {Once(kOpenInput, {2})},              2,   check::kOpenInput},

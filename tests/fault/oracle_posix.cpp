@@ -46,13 +46,13 @@ NamedCode InterruptedCode() {
 
 // SIGPIPE and SIGXFSZ are ignored for good; only SIGINT is put back.
 CallMask HandlerCalls() {
-  return Mask(Call::kSigInterrupt);
+  return Mask(Syscall::kSigInterrupt);
 }
 
-std::span<const Call> CleanRunCalls() {
+std::span<const Syscall> CleanRunCalls() {
   // SIGINT is looked at, taken over, and at the end put back.
-  using enum Call;
-  static constexpr Call kCalls[] = {
+  using enum Syscall;
+  static constexpr Syscall kCalls[] = {
       kSigPipe,    kSigFileSize,  kSigInterrupt, kSigInterrupt, kOpenInput,
       kFstatInput, kReadInput,    kReadInput,    kReadInput,    kReadInput,
       kCloseInput, kCreateOutput, kWriteOutput,  kCloseOutput,  kSigInterrupt,
@@ -61,7 +61,7 @@ std::span<const Call> CleanRunCalls() {
 }
 
 std::span<const HandWorkedCase> HandWorkedCases() {
-  using enum Call;
+  using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
       {"too many open files",             {Once(kOpenInput, {EMFILE})},       4,   check::kOpenInput},

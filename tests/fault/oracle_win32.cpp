@@ -78,14 +78,14 @@ NamedCode InterruptedCode() {
 }
 
 CallMask HandlerCalls() {
-  return Mask(Call::kCtrlHandler);
+  return Mask(Syscall::kCtrlHandler);
 }
 
-std::span<const Call> CleanRunCalls() {
+std::span<const Syscall> CleanRunCalls() {
   // The handler goes in first and out last; a read that finds the end of
   // the file moves no bytes.
-  using enum Call;
-  static constexpr Call kCalls[] = {
+  using enum Syscall;
+  static constexpr Syscall kCalls[] = {
       kCtrlHandler, kOpenInput,    kReadInput,   kReadInput,   kReadInput,   kReadInput,
       kCloseInput,  kCreateOutput, kWriteOutput, kCloseOutput, kCtrlHandler,
   };
@@ -93,7 +93,7 @@ std::span<const Call> CleanRunCalls() {
 }
 
 std::span<const HandWorkedCase> HandWorkedCases() {
-  using enum Call;
+  using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
       {"file not found",                        {Once(kOpenInput, {ERROR_FILE_NOT_FOUND})},         2,   check::kOpenInput},

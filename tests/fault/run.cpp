@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "solver/solver.h"
+#include "tests/expected.h"
 #include "tests/fault/oracle.h"
 #include "tests/scratch.h"
 
@@ -68,7 +69,7 @@ Stamp StampOf(const char* path) {
   return s;
 }
 
-int RunResult::CountOf(Call call) const {
+int RunResult::CountOf(Syscall call) const {
   int n = 0;
   for (const Event& e : events) n += e.call == call ? 1 : 0;
   return n;
@@ -76,7 +77,7 @@ int RunResult::CountOf(Call call) const {
 
 int RunResult::InputsOpened() const {
   int n = 0;
-  for (const Event& e : events) n += e.call == Call::kOpenInput && e.fd >= 0 ? 1 : 0;
+  for (const Event& e : events) n += e.call == Syscall::kOpenInput && e.fd >= 0 ? 1 : 0;
   return n;
 }
 
@@ -116,7 +117,8 @@ void ExpectClean(const RunResult& run) {
 std::string Describe(const std::vector<Event>& events) {
   std::ostringstream out;
   for (const Event& e : events) {
-    out << "  " << CallName(e.call) << " fd " << e.fd;
+    out << "  " << SyscallName(e.call) << " fd " << e.fd;
+    if (e.asked != 0) out << " asks " << e.asked;
     if (e.injected.short_write) out << " SHORT";
     if (e.injected.device)
       out << " DEVICE FAULT " << CodeName(e.injected);
@@ -128,11 +130,10 @@ std::string Describe(const std::vector<Event>& events) {
 }
 
 std::string ReportFor(ErrorNumber number, Location where) {
-  char line[64];
-  const int length =
-      std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\r\n", unsigned{number},
-                    unsigned{where.segment}, unsigned{where.offset});
-  return {line, length > 0 ? static_cast<std::size_t>(length) : 0};
+  char location[16];
+  const int length = std::snprintf(location, sizeof location, "%04X:%04X", unsigned{where.segment},
+                                   unsigned{where.offset});
+  return tests::Report(number, {location, length > 0 ? static_cast<std::size_t>(length) : 0});
 }
 
 int NumberIn(std::string_view report) {

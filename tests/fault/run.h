@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "solver/run.h"
+#include "tests/expected.h"
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
@@ -28,7 +29,8 @@ std::string InputText();
 // What a clean run of the fixture writes to tavlen.out.
 std::string TallyLine();
 
-inline constexpr char kSentinel[] = "an older tavlen.out\r\n";
+// The older tavlen.out every fixture starts with.
+using tests::kSentinel;
 
 struct Stamp {
   bool exists = false;
@@ -64,7 +66,7 @@ struct RunResult {
   std::shared_ptr<HandlerSnapshot> handlers;
   Stamp input_before, input_after, output_before, output_after;
 
-  int CountOf(Call call) const;
+  int CountOf(Syscall call) const;
   // The opens of the input that gave a handle.
   int InputsOpened() const;
 };
@@ -81,7 +83,8 @@ void ExpectClean(const RunResult& run);
 // The calls in their order, one a line, with what was injected.
 std::string Describe(const std::vector<Event>& events);
 
-// The report line the program must write for number at where.
+// The report line the program must write for number at where
+// (tests::Report, with the location spelled out).
 std::string ReportFor(ErrorNumber number, Location where);
 
 // The number a report line names; -1 when the line has none.

@@ -9,12 +9,11 @@
 # hardening-check (devscripts) checks a dynamic program as well; it takes a
 # static PIE for a shared library, hence readelf and nm.
 set -eu
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 program=$1 core=$2 link=$3 build_type=$4 processor=$5
 
 if [ "$build_type" = None ]; then
-  echo "CMAKE_BUILD_TYPE=None takes the flags it is given; nothing is added to check"
-  exit 77
+  skip "CMAKE_BUILD_TYPE=None takes the flags it is given; nothing is added to check"
 fi
 for tool in readelf nm; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool (binutils) is not installed"

@@ -7,7 +7,7 @@
 # under them; the page renders with the version and the changelog's date;
 # the installed program gives what the page's examples say it gives.
 set -eu
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 cmake=$1 generator=$2 cxx=$3 source=$4 work=$5 version=$6
 prefix=/opt/tavlen
 root=$work/root
@@ -57,7 +57,7 @@ for file in "$page" "$doc/changelog.gz"; do
 done
 gzip -dc "$doc/changelog.gz" | cmp -s - "$source/debian/changelog" ||
   fail "changelog.gz is not debian/changelog"
-cmp -s "$doc/copyright" "$source/debian/copyright" || fail "copyright is not debian/copyright"
+check_copyright "$doc/copyright" "$source" "$bin"
 
 # The C locale keeps minus signs and quotes in ASCII for the greps below.
 if command -v man >/dev/null 2>&1; then

@@ -6,7 +6,7 @@
 # and dated SOURCE_DATE_EPOCH, or without it the date of debian/changelog's
 # newest entry; the program unpacked from it runs; cpack -G DEB refuses.
 set -eu
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5
 
 rm -rf "$work"
@@ -48,6 +48,7 @@ TZ=UTC0 tar -tvzf "$tgz" --full-time | grep -v " $stamp " &&
 tar -xzf "$tgz" -C "$work"
 gzip -dc "$work/$top/share/doc/tavlen/changelog.gz" | cmp -s - "$source/debian/changelog" ||
   fail "the tarball's changelog is not debian/changelog"
+check_copyright "$work/$top/share/doc/tavlen/copyright" "$source" "$work/$top/bin/tavlen"
 expect_run "$work/$top/bin/tavlen" "$work/run-25" '  25\r\n' '2\r\n' '' 0
 
 # The Debian package is dpkg-buildpackage's: cpack refuses to make one,

@@ -1,14 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # zip_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR OBJDUMP EMULATOR...
-# cpack makes one ZIP with exactly tavlen.exe, the README and the manual page
-# as HTML in one folder; the program in it needs no DLL that Windows does not
-# ship, and runs (under the emulator given, Wine here) on the bundled example.
+# cpack makes one ZIP with exactly tavlen.exe, a README.TXT for Windows
+# users, the licence and the manual page as HTML in one folder, every entry
+# dated with the changelog's date; the texts have CR LF line ends; the
+# program in it needs no DLL that Windows does not ship, and runs (under the
+# emulator given, Wine here) on the bundled example.
 set -eu
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5 objdump=$6
 shift 6
 
@@ -27,14 +26,30 @@ mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "the ZIP does not unpack"
 (cd "$work/unpacked" && find . -type f | sort) >"$work/zip.list"
 sort >"$work/zip.list.expected" <<LIST
-./$top/README.md
+./$top/LICENSE.TXT
+./$top/README.TXT
 ./$top/tavlen.exe
 ./$top/tavlen.html
 LIST
 diff -u "$work/zip.list.expected" "$work/zip.list" || fail "the ZIP holds other files"
 dir=$work/unpacked/$top
+stamp=$(changelog_date "$source/debian/changelog")
+zip_stamp=$(TZ=UTC0 date -d "@$(($(date -d "$stamp" +%s) / 2 * 2))" '+%Y%m%d.%H%M%S')
+zipinfo -T "$zip" | grep -E '^[-d]' | grep -v " $zip_stamp " && fail "these entries are not dated $zip_stamp"
 
-cmp -s "$source/README.md" "$dir/README.md" || fail "README.md differs from the source tree's"
+for text in README.TXT LICENSE.TXT; do
+  check_text "$dir/$text" "$text"
+done
+tr -d '\r' <"$dir/LICENSE.TXT" | cmp -s - "$source/LICENSE" || fail "LICENSE.TXT is not LICENSE"
+# The README is the Windows user's: cmd and PowerShell, each reading the
+# exit status its own way, and the page beside it.
+tr -d '\r' <"$dir/README.TXT" >"$work/readme"
+for word in 'C:\\work>' '%ERRORLEVEL%' 'PS C:\\work>' '$LASTEXITCODE' tavlen.html 'EXIT STATUS'; do
+  grep -qF -- "$(printf '%b' "$word")" "$work/readme" || fail "README.TXT does not show $word"
+done
+for word in apt-get cmake '```' 'build/'; do
+  grep -qF -- "$word" "$work/readme" && fail "README.TXT holds '$word', which is not for Windows"
+done
 grep -q '<title>TAVLEN(1)</title>' "$dir/tavlen.html" || fail "tavlen.html is no rendered page"
 grep -q "tavlen $version" "$dir/tavlen.html" || fail "tavlen.html does not carry version $version"
 grep -q 'ERROR_DISK_FULL' "$dir/tavlen.html" || fail "tavlen.html lacks the Windows numbers"

@@ -33,13 +33,52 @@ expect_run() {
   fi
 }
 
-# need TOOL PACKAGE: without TOOL the test is skipped (exit 77) with a
-# message, except in CI (CI=true), which installs every tool the tests use.
+# skip REASON: the test does not run (exit 77); ctest prints the reason
+# after its summary (tests/SkipReasons.cmake).
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+# need TOOL PACKAGE: without TOOL the test is skipped, except in CI
+# (CI=true), which installs every tool the tests use.
 need() {
   command -v "$1" >/dev/null 2>&1 && return 0
   [ "${CI:-}" != true ] || fail "$1 (Debian package $2) is not installed"
-  echo "SKIP: $1 (Debian package $2) is not installed"
-  exit 77
+  skip "$1 (Debian package $2) is not installed"
+}
+
+# check_copyright FILE SOURCE_DIR PROGRAM: FILE is debian/copyright, which
+# covers tavlen's own code; when PROGRAM is linked statically (it has no
+# program interpreter) the licences of the C and C++ runtime parts it then
+# carries follow it.
+check_copyright() {
+  if readelf -lW "$3" | grep -q 'Requesting program interpreter'; then
+    cmp -s "$1" "$2/debian/copyright" || fail "${1##*/} of a dynamic program is not debian/copyright"
+    return 0
+  fi
+  size=$(wc -c <"$2/debian/copyright")
+  head -c "$size" "$1" | cmp -s - "$2/debian/copyright" ||
+    fail "${1##*/} of a static program does not begin with debian/copyright"
+  for licence in 'LGPL-2.1+ with glibc-linking exception' 'GPL-3+ with GCC-exception-3.1 exception'; do
+    grep -qx "License: $licence" "$1" || fail "${1##*/} of a static program lacks the licence '$licence'"
+  done
+  grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$1" || fail "${1##*/} lacks the GCC Runtime Library Exception"
+}
+
+# check_text FILE LABEL: a text for DOS or Windows: not empty, every line
+# ending in CR LF, none wider than 80 columns, plain ASCII without
+# backspaces or tabs.
+check_text() {
+  [ -s "$1" ] || fail "$2 is empty"
+  lines=$(tr -cd '\n' <"$1" | wc -c)
+  crlf=$(grep -c "$(printf '\r')\$" "$1" || true)
+  [ "$lines" -eq "$crlf" ] || fail "$2: $crlf of $lines lines end in CR LF"
+  [ "$(tail -c 2 "$1" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "$2 does not end with CR LF"
+  wide=$(tr -d '\r' <"$1" | awk 'length > 80 { n++ } END { print n + 0 }')
+  [ "$wide" -eq 0 ] || fail "$2: $wide lines are wider than 80 columns"
+  LC_ALL=C grep -q '[^ -~'"$(printf '\r')"']' "$1" && fail "$2 holds bytes other than printable ASCII"
+  return 0
 }
 
 # changelog_date CHANGELOG: the date of the newest entry, as written there.

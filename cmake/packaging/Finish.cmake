@@ -1,11 +1,15 @@
 # SPDX-License-Identifier: MIT
-# cpack runs this after it has made the tarball, before it copies it out
-# (CPACK_POST_BUILD_SCRIPTS, set in cmake/packaging/posix.cmake). It writes
-# the tarball again so that its bytes depend on the sources alone, not on the
-# path, file system, user or umask of the build: entries sorted by name,
-# owned by root:root, dated SOURCE_DATE_EPOCH or else the date of the
-# changelog's newest entry (CPACK_TAVLEN_EPOCH), directories 0755 and files
-# 0644, or 0755 when the owner may run them.
+# cpack runs this after it has made a tarball or a ZIP, before it copies it
+# out (CPACK_POST_BUILD_SCRIPTS, set by cmake/packaging/posix.cmake and
+# Zip.cmake). It writes the package again so that its bytes depend on the
+# sources alone, not on the path, file system, user, umask, clock or file
+# times of the build: entries sorted by name, every one dated
+# SOURCE_DATE_EPOCH or else the date of the changelog's newest entry
+# (CPACK_TAVLEN_EPOCH), directories 0755 and files 0644, or 0755 when the
+# owner may run them. The tarball's entries are root's; a ZIP keeps no owner
+# and no extra fields (zip -X), and its DOS time stamps are written in UTC.
+# CPACK_TAVLEN_ZIP_OPTIONS adds options of zip's own (-k for DOS: names and
+# attributes as DOS keeps them).
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "")
@@ -46,16 +50,22 @@ function(tavlen_normalise tree)
   endforeach()
 endfunction()
 
+# Unpacks the package ARCHIVE, made by cpack, into a fresh TREE with the
+# modes above.
+function(tavlen_unpack archive tree)
+  file(REMOVE_RECURSE "${tree}")
+  file(MAKE_DIRECTORY "${tree}")
+  tavlen_run("${CMAKE_COMMAND}" -E chdir "${tree}" "${CMAKE_COMMAND}" -E tar -xf "${archive}")
+  tavlen_normalise("${tree}")
+endfunction()
+
 function(tavlen_finish_tgz tgz)
   if(NOT CPACK_TAVLEN_TAR OR NOT CPACK_TAVLEN_GZIP)
     message(WARNING "No tar or gzip: ${tgz} keeps cpack's order, owner and dates")
     return()
   endif()
   set(tree "${CPACK_TOPLEVEL_DIRECTORY}/tavlen-tgz")
-  file(REMOVE_RECURSE "${tree}")
-  file(MAKE_DIRECTORY "${tree}")
-  tavlen_run("${CPACK_TAVLEN_TAR}" -xzf "${tgz}" -C "${tree}")
-  tavlen_normalise("${tree}")
+  tavlen_unpack("${tgz}" "${tree}")
   file(GLOB top RELATIVE "${tree}" "${tree}/*")
   list(SORT top)
   file(REMOVE "${tgz}")
@@ -69,8 +79,34 @@ function(tavlen_finish_tgz tgz)
   file(REMOVE_RECURSE "${tree}")
 endfunction()
 
+function(tavlen_finish_zip zip)
+  if(NOT CPACK_TAVLEN_ZIP)
+    message(WARNING "No zip: ${zip} keeps cpack's order, owner and dates")
+    return()
+  endif()
+  set(tree "${CPACK_TOPLEVEL_DIRECTORY}/tavlen-zip")
+  tavlen_unpack("${zip}" "${tree}")
+  # Every directory before what it holds, in byte order of the names.
+  file(GLOB_RECURSE entries RELATIVE "${tree}" LIST_DIRECTORIES true "${tree}/*")
+  list(SORT entries)
+  tavlen_run("${CMAKE_COMMAND}" -E chdir "${tree}" touch -h -d "@${epoch}" ${entries})
+  list(JOIN entries "\n" names)
+  file(WRITE "${tree}.names" "${names}\n")
+  file(REMOVE "${zip}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC0 "${CPACK_TAVLEN_ZIP}" -X -9 -q
+                          ${CPACK_TAVLEN_ZIP_OPTIONS} "${zip}" -@
+                  WORKING_DIRECTORY "${tree}" INPUT_FILE "${tree}.names"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "writing ${zip} with zip failed (${rc}):\n${err}")
+  endif()
+  file(REMOVE_RECURSE "${tree}" "${tree}.names")
+endfunction()
+
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.tar\\.gz$")
     tavlen_finish_tgz("${package}")
+  elseif(package MATCHES "\\.(zip|ZIP)$")
+    tavlen_finish_zip("${package}")
   endif()
 endforeach()
