@@ -1,29 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "fuzz/differential.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <sstream>
 
-#include "fuzz/differential_seam.h"
 #include "fuzz/number_model.h"
+#include "tests/memory_platform.h"
 #include "textio/textio.h"
 
 namespace tavlen::differential {
 namespace {
 
-// The text the seam serves, and how much of it has gone out.
-struct Memory {
-  std::string_view text;
-  std::size_t offset = 0;
-  std::size_t chunk = 0;
-  std::size_t delivered = 0;
-} memory;
-
 // The bytes read so far less those still waiting in the buffer.
 std::size_t Used(const textio::TextFile& file) {
-  return memory.delivered - (file.end - file.position);
+  return memory::Delivered() - (file.end - file.position);
 }
 
 std::string Show(const std::vector<Step>& steps) {
@@ -35,27 +25,8 @@ std::string Show(const std::vector<Step>& steps) {
 
 }  // namespace
 
-std::size_t Deliver(void* buffer, std::size_t count) {
-  const std::size_t n = std::min({count, memory.chunk, memory.text.size() - memory.offset});
-  std::memcpy(buffer, memory.text.data() + memory.offset, n);
-  memory.offset += n;
-  memory.delivered += n;
-  return n;
-}
-
-void Rewind() {
-  memory.offset = 0;
-  memory.delivered = 0;
-}
-
-std::size_t TextSize() {
-  return memory.text.size();
-}
-
 std::vector<Step> RunReader(std::string_view text, std::size_t chunk) {
-  ServeFromMemory();
-  memory.text = text;
-  memory.chunk = chunk;
+  memory::Serve(text, chunk);
 
   std::vector<Step> steps;
   textio::PendingIoError = 0;
@@ -75,7 +46,6 @@ std::vector<Step> RunReader(std::string_view text, std::size_t chunk) {
   }
   const std::uint16_t leftover = textio::PendingIoError;
   textio::PendingIoError = 0;
-  ServeFromTheSystem();
   if (leftover != 0) steps.push_back({0, leftover, 0});
   return steps;
 }

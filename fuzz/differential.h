@@ -23,8 +23,8 @@ struct Step {
 // each SkipLine's stopping place shows in the read that follows it.
 constexpr int kRounds = 3;
 
-// The real TextFile reading "tavlen.in" holding `text`, served from memory
-// through the system call seam, at most `chunk` bytes per read(2).
+// The real TextFile reading "tavlen.in" holding `text`, served by the
+// memory platform (tests/memory_platform.h), at most `chunk` bytes a read.
 std::vector<Step> RunReader(std::string_view text, std::size_t chunk);
 
 std::vector<Step> RunModel(std::string_view text);

@@ -82,7 +82,7 @@ std::vector<Exit> RunTavlenInEach(const std::vector<fs::path>& folders,
   std::vector<dos_test::DosCase> cases;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (!OnlyWhatDosBoxCanDo(launches[i], box.program)) return {};
-    cases.push_back({folders[i].string(), nullptr, launches[i].arguments, folders[i]});
+    cases.push_back({folders[i].string(), launches[i].arguments, folders[i]});
   }
 
   // The sessions' own folders go under a scratch folder of their own.

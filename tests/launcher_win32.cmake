@@ -17,5 +17,5 @@ if(CMAKE_CROSSCOMPILING AND DEFINED TAVLEN_WINE_PREFIX)
 endif()
 # The name the package tests know it by.
 set(tavlen_wine_fixture ${tavlen_test_properties})
-set(tavlen_program_test_sources launcher_win32.cpp run_in_each.cpp program_win32_test.cpp)
+set(tavlen_program_test_sources ${CMAKE_CURRENT_LIST_DIR}/run_in_each.cpp)
 set(tavlen_program_test_definitions)

@@ -75,7 +75,7 @@ const char kConfiguration[] =
     "[dos]\nxms=true\nems=false\numb=false\n"
     "[autoexec]\n";
 
-DosRun Collect(const fs::path& root, const std::string& name, bool with_files) {
+DosRun Collect(const fs::path& root, const std::string& name) {
   DosRun run;
   const fs::path status = Find(root / "R", name + ".ST");
   if (!status.empty()) {
@@ -85,15 +85,6 @@ DosRun Collect(const fs::path& root, const std::string& name, bool with_files) {
   }
   const fs::path output = Find(root / "R", name + ".OUT");
   if (!output.empty()) run.output = Slurp(output);
-  if (!with_files) return run;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(root / name, error)) {
-    const std::string entry_name = Lower(entry.path().filename().string());
-    if (entry.is_directory(error))
-      run.folders.insert(entry_name);
-    else if (entry.is_regular_file(error))
-      run.files[entry_name] = Slurp(entry.path());
-  }
   return run;
 }
 
@@ -102,7 +93,6 @@ DosRun Collect(const fs::path& root, const std::string& name, bool with_files) {
 DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
                              const std::vector<DosCase>& cases) {
   DosBoxResults results;
-  const fs::path previous = fs::current_path();
   for (std::size_t first = 0; first < cases.size(); first += box.cases_per_session) {
     const std::size_t last = std::min(cases.size(), first + box.cases_per_session);
     const fs::path root = work / ("S" + std::to_string(first / box.cases_per_session));
@@ -114,15 +104,8 @@ DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
     std::vector<std::string> batch = {"@echo off"};
     for (std::size_t i = first; i < last; ++i) {
       const std::string name = CaseName(i);
-      if (!cases[i].folder.empty()) {
-        // DOSBox follows a link to a folder as the host does.
-        fs::create_directory_symlink(fs::absolute(cases[i].folder), root / name);
-      } else {
-        fs::create_directory(root / name);
-        fs::current_path(root / name);
-        if (cases[i].arrange) cases[i].arrange();
-        fs::current_path(previous);
-      }
+      // DOSBox follows a link to a folder as the host does.
+      fs::create_directory_symlink(fs::absolute(cases[i].folder), root / name);
       std::string command = "C:\\TAVLEN.COM";
       for (const std::string& argument : cases[i].arguments) command.append(" ").append(argument);
       command.append(" >C:\\R\\").append(name).append(".OUT");
@@ -148,8 +131,7 @@ DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
     if (status != 0 && results.failure.empty())
       results.failure = "DOSBox session " + root.string() + " ended with " +
                         std::to_string(status) + "; see dosbox.log there";
-    for (std::size_t i = first; i < last; ++i)
-      results.runs.push_back(Collect(root, CaseName(i), cases[i].folder.empty()));
+    for (std::size_t i = first; i < last; ++i) results.runs.push_back(Collect(root, CaseName(i)));
   }
   return results;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Runs tavlen.com under DOSBox for a batch of cases, each in a folder of its
-// own, in few DOSBox sessions: starting one costs far more than a run. For
-// each case it gives the exit status, what the program wrote to standard
-// output and the folder's files afterwards.
+// Runs tavlen.com under DOSBox for a batch of cases, each in a folder the
+// caller has arranged, in few DOSBox sessions: starting one costs far more
+// than a run. For each case it gives the exit status and what the program
+// wrote to standard output; the files the program left stay in the case's
+// folder for the caller to read.
 //
 // DOSBox runs headless (SDL's dummy video and audio drivers) with a
 // configuration of its own whose [autoexec] is empty; the session's batch
@@ -15,9 +16,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,23 +23,16 @@ namespace tavlen::dos_test {
 
 struct DosCase {
   std::string what;
-  // Runs with the case's folder, empty, as the current folder.
-  std::function<void()> arrange;
   // Given to the program on its command line, each after a space.
   std::vector<std::string> arguments;
-  // A folder already arranged, to run the case in instead of a fresh one:
-  // the session links to it, and the program reads and writes it there;
-  // its files stay the caller's to read (DosRun::files is left empty).
+  // The folder to run the case in: the session links to it, and the
+  // program reads and writes it there.
   std::filesystem::path folder;
 };
 
 struct DosRun {
   int status = -1;     // -1 when the session never got to note one
   std::string output;  // standard output
-  // The folder afterwards, names in lower case (DOSBox writes a name it
-  // creates in upper case): every file with its bytes, every folder.
-  std::map<std::string, std::string> files;
-  std::set<std::string> folders;
 };
 
 struct DosBox {
