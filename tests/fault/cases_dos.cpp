@@ -89,14 +89,15 @@ std::uint8_t FunctionOf(Syscall call) {
 TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
   ScratchFolder folder;
   const std::vector<Syscall> clean = CallsOf(RunOnFixture({}).events);
+  const CallMask file_calls = FileCalls();
   for (std::size_t i = 0; i < clean.size(); ++i) {
-    if ((kFileCalls & Mask(clean[i])) == 0) continue;
+    if ((file_calls & Mask(clean[i])) == 0) continue;
     const std::uint8_t function = FunctionOf(clean[i]);
     int occurrence = 1;
     bool created = false;
     bool written = false;
     for (std::size_t j = 0; j < i; ++j) {
-      occurrence += (kFileCalls & Mask(clean[j])) != 0 && FunctionOf(clean[j]) == function ? 1 : 0;
+      occurrence += (file_calls & Mask(clean[j])) != 0 && FunctionOf(clean[j]) == function ? 1 : 0;
       created = created || clean[j] == Syscall::kCreateOutput;
       written = written || clean[j] == Syscall::kWriteOutput;
     }
@@ -118,8 +119,7 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     EXPECT_EQ(injector.console(), "");
     // The interrupted call never comes back to be recorded.
     std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
-    expected.insert(expected.end(),
-                    {Syscall::kSetVector24, Syscall::kSetVector23, Syscall::kExitProcess});
+    expected.insert(expected.end(), {kSetVector24, kSetVector23, Syscall::kExitProcess});
     EXPECT_EQ(CallsOf(injector.events()), expected) << Describe(injector.events());
     // The stand-in sees the interrupted call, the handler's two 25h calls
     // and its 4Ch.

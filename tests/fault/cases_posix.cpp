@@ -23,6 +23,7 @@
 #include "solver/run.h"
 #include "solver/solver.h"
 #include "tests/fault/injector.h"
+#include "tests/fault/injector_posix.h"
 #include "tests/fault/run.h"
 #include "tests/scratch.h"
 
@@ -121,17 +122,17 @@ TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
   // A failed look at SIGINT still installs the handler; a failed install
   // has replaced nothing, so nothing is put back.
   const Case cases[] = {
-      {Syscall::kSigPipe, 1, 3},
-      {Syscall::kSigFileSize, 1, 3},
-      {Syscall::kSigInterrupt, 1, 3},
-      {Syscall::kSigInterrupt, 2, 2},
+      {kSigPipe, 1, 3},
+      {kSigFileSize, 1, 3},
+      {kSigInterrupt, 1, 3},
+      {kSigInterrupt, 2, 2},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(SyscallName(c.call)) + " #" + std::to_string(c.nth));
     const RunResult run = RunOnFixture({{Mask(c.call), c.nth, c.nth, {EINVAL}}});
     ExpectClean(run);
-    EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), c.interrupt_calls);
+    EXPECT_EQ(run.CountOf(kSigInterrupt), c.interrupt_calls);
   }
 }
 
@@ -146,7 +147,7 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
   const RunResult run = RunOnFixture({});
   ::sigaction(SIGINT, &before, nullptr);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.CountOf(Syscall::kSigInterrupt), 1);
+  EXPECT_EQ(run.CountOf(kSigInterrupt), 1);
   EXPECT_EQ(run.handlers->after, SIG_IGN);
 }
 
@@ -255,7 +256,7 @@ TEST(FaultCases, FolderStatesOnOpen) {
     c.setup(folder);
     const RunResult run = RunWith({});
     EXPECT_EQ(run.console, c.report) << Describe(run.events);
-    EXPECT_EQ(run.CountOf(Syscall::kStatFolder), c.folder_stats);
+    EXPECT_EQ(run.CountOf(kStatFolder), c.folder_stats);
     // A folder opened as the input is given back at once, and not read.
     EXPECT_EQ(run.CountOf(Syscall::kCloseInput), run.InputsOpened());
   }

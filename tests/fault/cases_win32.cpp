@@ -68,11 +68,10 @@ TEST(FaultCases, BrokenPipeOnReadIsTheEndOfTheFile) {
 
 TEST(FaultCases, FailedHandlerInstallLeavesTheRunAlone) {
   ScratchFolder folder;
-  const RunResult run =
-      RunOnFixture({{Mask(Syscall::kCtrlHandler), 1, 1, {ERROR_INVALID_PARAMETER}}});
+  const RunResult run = RunOnFixture({{Mask(kCtrlHandler), 1, 1, {ERROR_INVALID_PARAMETER}}});
   ExpectClean(run);
   // Nothing was put in, so nothing is taken out.
-  EXPECT_EQ(run.CountOf(Syscall::kCtrlHandler), 1);
+  EXPECT_EQ(run.CountOf(kCtrlHandler), 1);
 }
 
 const HANDLE kNoStandardOutput = nullptr;
@@ -98,7 +97,7 @@ TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
        {{Mask(Syscall::kConsole), 1, 1, {0, true}},
         {Mask(Syscall::kConsole), 2, kForever, {ERROR_BROKEN_PIPE}}},
        "Runtime error 002"},
-      {"no handle to be had", {{Mask(Syscall::kStdHandle), 1, 1, {ERROR_INVALID_HANDLE}}}, ""},
+      {"no handle to be had", {{Mask(kStdHandle), 1, 1, {ERROR_INVALID_HANDLE}}}, ""},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
@@ -143,11 +142,10 @@ TEST(FaultCases, ControlHandlerEndsWith255OnCtrlCAndCtrlBreak) {
     for (const Event& e : injector.events()) calls.push_back(e.call);
     if (c.ends) {
       // Out of the list first, so a second Ctrl-C meets the default.
-      EXPECT_EQ(calls, (std::vector<Syscall>{Syscall::kCtrlHandler, Syscall::kCtrlHandler,
-                                             Syscall::kExitProcess}));
+      EXPECT_EQ(calls, (std::vector<Syscall>{kCtrlHandler, kCtrlHandler, Syscall::kExitProcess}));
       EXPECT_FALSE(injector.platform().TakeBackHandler()) << "the handler did not take itself out";
     } else {
-      EXPECT_EQ(calls, std::vector<Syscall>{Syscall::kCtrlHandler});
+      EXPECT_EQ(calls, std::vector<Syscall>{kCtrlHandler});
     }
     EXPECT_EQ(injector.console(), "");
     platform::RestoreHandlers();

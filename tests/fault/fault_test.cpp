@@ -64,17 +64,26 @@ Location CheckOf(Step step) {
   return check::kCloseOutput;
 }
 
+// The input's open, and a platform's own look at what it opened: both are
+// judged as the open.
+bool OpensInput(Syscall call) {
+  return call == Syscall::kOpenInput || (FileCalls(FileRole::kChecksInput) & Mask(call)) != 0;
+}
+
+// A platform's own look at the current folder, a part of the input's open.
+bool LooksAtFolder(Syscall call) {
+  return (FileCalls(FileRole::kLooksAtFolder) & Mask(call)) != 0;
+}
+
 // The step a recorded call belongs to. The fixture input is never empty, so
 // the regular close of the input comes after a read; a close before any read
 // is the open giving back what it found to be no file. The tally line is far
 // shorter than the 128-byte buffer, so the output is written only when the
 // file is closed.
 Step StepOf(const std::vector<Event>& events, std::size_t i) {
-  switch (events[i].call) {
-    case Syscall::kOpenInput:
-    case Syscall::kFstatInput:
-    case Syscall::kStatFolder:
-      return Step::kOpenInput;
+  const Syscall call = events[i].call;
+  if (OpensInput(call) || LooksAtFolder(call)) return Step::kOpenInput;
+  switch (call) {
     case Syscall::kReadInput:
       return Step::kReadInput;
     case Syscall::kCloseInput:
@@ -94,10 +103,8 @@ Step StepOf(const std::vector<Event>& events, std::size_t i) {
 // The row's column for a call; nothing for a call the oracle has no column
 // for.
 std::optional<ErrorNumber> ColumnOf(const OracleRow& row, Syscall call) {
+  if (OpensInput(call)) return row.open;
   switch (call) {
-    case Syscall::kOpenInput:
-    case Syscall::kFstatInput:
-      return row.open;
     case Syscall::kCreateOutput:
       return row.create;
     case Syscall::kReadInput:
@@ -129,7 +136,7 @@ bool IsRetried(Syscall call) {
 }
 
 bool IsFileCall(Syscall call) {
-  return (kFileCalls & Mask(call)) != 0;
+  return (FileCalls() & Mask(call)) != 0;
 }
 
 // An interrupted transfer, which the platform tries again.
@@ -154,24 +161,23 @@ std::optional<Expected> Expect(const std::vector<Event>& events) {
     const Event& e = events[i];
     if (!e.Failed() || !IsFileCall(e.call)) continue;
     if (IsRetriedFailure(e)) continue;
-    auto later_failure = [&](Syscall call) -> const Event* {
+    auto later_failure = [&](CallMask calls) -> const Event* {
       for (std::size_t j = i + 1; j < events.size(); ++j)
-        if (events[j].call == call && events[j].Failed()) return &events[j];
+        if ((calls & Mask(events[j].call)) != 0 && events[j].Failed()) return &events[j];
       return nullptr;
     };
     const Step step = StepOf(events, i);
+    if (OpensInput(e.call)) {
+      const Event* folder = later_failure(FileCalls(FileRole::kLooksAtFolder));
+      const ErrorNumber gone = OpenNumberWithFolderGone(e.injected.error);
+      if (folder != nullptr && gone != error::kNone &&
+          OpenNumberWithFolderGone(folder->injected.error) != error::kNone)
+        return Expected{gone, step, i};
+      return Expected{NumberFor(e.call, e.injected), step, i};
+    }
     switch (e.call) {
-      case Syscall::kOpenInput:
-      case Syscall::kFstatInput: {
-        const Event* folder = later_failure(Syscall::kStatFolder);
-        const ErrorNumber gone = OpenNumberWithFolderGone(e.injected.error);
-        if (folder != nullptr && gone != error::kNone &&
-            OpenNumberWithFolderGone(folder->injected.error) != error::kNone)
-          return Expected{gone, step, i};
-        return Expected{NumberFor(e.call, e.injected), step, i};
-      }
       case Syscall::kWriteOutput: {
-        if (const Event* close = later_failure(Syscall::kCloseOutput))
+        if (const Event* close = later_failure(Mask(Syscall::kCloseOutput)))
           return Expected{NumberFor(Syscall::kCloseOutput, close->injected), step, i};
         return Expected{e.injected.short_write ? error::kDiskFull : NumberFor(e.call, e.injected),
                         step, i};
@@ -219,11 +225,11 @@ void CheckReportAndStatus(const RunResult& run, const std::optional<Expected>& e
 // The folder is looked at only to tell a missing file from a missing path.
 void CheckFolderLook(const RunResult& run, const std::optional<Expected>& expected) {
   const Event* first = expected ? &run.events[expected->first_failed] : nullptr;
-  const bool lost_input =
-      first != nullptr &&
-      (first->call == Syscall::kOpenInput || first->call == Syscall::kFstatInput) &&
-      OpenNumberWithFolderGone(first->injected.error) != error::kNone;
-  EXPECT_EQ(run.CountOf(Syscall::kStatFolder), lost_input ? 1 : 0);
+  const bool lost_input = first != nullptr && OpensInput(first->call) &&
+                          OpenNumberWithFolderGone(first->injected.error) != error::kNone;
+  const auto looks = std::count_if(run.events.begin(), run.events.end(),
+                                   [](const Event& e) { return LooksAtFolder(e.call); });
+  EXPECT_EQ(looks, lost_input ? 1 : 0);
 }
 
 // Nothing of a later statement happens once a check has found a failure; in
@@ -331,8 +337,8 @@ struct Row {
 std::vector<Row> SweepRows() {
   std::vector<Row> rows;
   for (const OracleRow& row : OracleRows()) {
-    CallMask calls = kFileCalls;
-    for (unsigned c = 0; c <= static_cast<unsigned>(Syscall::kStray); ++c) {
+    CallMask calls = FileCalls();
+    for (unsigned c = 0; c <= static_cast<unsigned>(Syscall::kLast); ++c) {
       const std::optional<ErrorNumber> number = ColumnOf(row, static_cast<Syscall>(c));
       if (number && *number == error::kNone) calls &= ~Mask(static_cast<Syscall>(c));
     }
@@ -347,7 +353,7 @@ std::vector<Row> SweepRows() {
 std::vector<Row> InterruptedRows() {
   const NamedCode interrupted = InterruptedCode();
   if (interrupted.code == 0) return {};
-  return {{interrupted.name, {interrupted.code}, kFileCalls}};
+  return {{interrupted.name, {interrupted.code}, FileCalls()}};
 }
 
 enum class Mode { kAlone, kFromThereOn };

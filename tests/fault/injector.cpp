@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What every platform's injector shares: the names of the calls and how
-// rules are matched and calls recorded.
+// What every platform's injector shares: the names of the calls every
+// platform makes, the file calls, and how rules are matched and calls
+// recorded.
 #include <algorithm>
 #include <cstdlib>
 #include <ostream>
@@ -13,10 +14,6 @@ const char* SyscallName(Syscall call) {
   switch (call) {
     case Syscall::kOpenInput:
       return "open input";
-    case Syscall::kFstatInput:
-      return "fstat input";
-    case Syscall::kStatFolder:
-      return "stat folder";
     case Syscall::kReadInput:
       return "read input";
     case Syscall::kCloseInput:
@@ -29,30 +26,29 @@ const char* SyscallName(Syscall call) {
       return "close output";
     case Syscall::kConsole:
       return "console";
-    case Syscall::kSigPipe:
-      return "sigaction SIGPIPE";
-    case Syscall::kSigFileSize:
-      return "sigaction SIGXFSZ";
-    case Syscall::kSigInterrupt:
-      return "sigaction SIGINT";
-    case Syscall::kStdHandle:
-      return "GetStdHandle";
-    case Syscall::kCtrlHandler:
-      return "SetConsoleCtrlHandler";
-    case Syscall::kGetVector23:
-      return "get vector 23h";
-    case Syscall::kGetVector24:
-      return "get vector 24h";
-    case Syscall::kSetVector23:
-      return "set vector 23h";
-    case Syscall::kSetVector24:
-      return "set vector 24h";
     case Syscall::kExitProcess:
       return "ExitProcess";
     case Syscall::kStray:
       return "stray";
+    default:
+      break;
   }
-  return "?";
+  const char* name = PlatformSyscallName(call);
+  return name != nullptr ? name : "?";
+}
+
+CallMask FileCalls() {
+  CallMask calls = Mask(Syscall::kOpenInput, Syscall::kReadInput, Syscall::kCloseInput,
+                        Syscall::kCreateOutput, Syscall::kWriteOutput, Syscall::kCloseOutput);
+  for (const PlatformFileCall& own : PlatformFileCalls()) calls |= Mask(own.call);
+  return calls;
+}
+
+CallMask FileCalls(FileRole role) {
+  CallMask calls = 0;
+  for (const PlatformFileCall& own : PlatformFileCalls())
+    if (own.role == role) calls |= Mask(own.call);
+  return calls;
 }
 
 std::ostream& operator<<(std::ostream& out, Syscall call) {

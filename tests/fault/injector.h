@@ -4,9 +4,9 @@
 // input file, the output file, the console, a signal disposition, the
 // console control handler or an interrupt vector; and for a read or a write,
 // the bytes it asks for. One implementation per platform seam, in
-// injector_<platform>.cpp; what only one platform's wrappers keep, and its
-// own tests ask for, is that platform's PlatformState, in
-// injector_<platform>.h where its tests need it.
+// injector_<platform>.cpp; the names of that platform's own calls, and what
+// only its wrappers keep and its own tests ask for (its PlatformState, where
+// its tests need it), in injector_<platform>.h.
 #pragma once
 
 #include <climits>
@@ -14,35 +14,43 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace tavlen::fault {
 
+// The calls every platform makes, by what they are for in the run, then the
+// slots for a platform's own calls (a check of an opened file, a signal
+// disposition, a console handler, an interrupt vector). Each platform names
+// the slots it uses in injector_<platform>.h, as constants such as
+// `inline constexpr Syscall kSigPipe = Syscall::kPlatform3;`, and gives
+// their names in its PlatformSyscallName.
 enum class Syscall : std::uint8_t {
   kOpenInput,     // open of tavlen.in for reading only
-  kFstatInput,    // fstat of the input handle
-  kStatFolder,    // stat of the current folder
   kReadInput,     // read from the input handle
   kCloseInput,    // close of the input handle
   kCreateOutput,  // open of tavlen.out to create or cut it
   kWriteOutput,   // write to the output handle
   kCloseOutput,   // close of the output handle
   kConsole,       // write to standard output
-  kSigPipe,       // sigaction for SIGPIPE
-  kSigFileSize,   // sigaction for SIGXFSZ
-  kSigInterrupt,  // sigaction for SIGINT
-  kStdHandle,     // GetStdHandle for standard output
-  kCtrlHandler,   // SetConsoleCtrlHandler for the program's handler
-  kGetVector23,   // int 21h function 35h for vector 23h, the keyboard interrupt's
-  kGetVector24,   // int 21h function 35h for vector 24h, the critical error's
-  kSetVector23,   // int 21h function 25h for vector 23h
-  kSetVector24,   // int 21h function 25h for vector 24h
-  kExitProcess,   // ExitProcess or function 4Ch, asked for by the keyboard handler
+  kExitProcess,   // the end of the process, asked for by the keyboard handler
   kStray,         // anything else: writing the input, an unknown path or handle
+  kPlatform1,
+  kPlatform2,
+  kPlatform3,
+  kPlatform4,
+  kPlatform5,
+  kPlatform6,
+  kPlatform7,
+  kPlatform8,
+  kLast = kPlatform8,
 };
 
 const char* SyscallName(Syscall call);
+// The name of one of this platform's slots, in injector_<platform>.cpp;
+// nullptr for a slot it does not use.
+const char* PlatformSyscallName(Syscall call);
 std::ostream& operator<<(std::ostream& out, Syscall call);
 
 // A set of Syscall values.
@@ -55,10 +63,26 @@ constexpr CallMask Mask(Syscall first, Calls... rest) {
   return (Mask(first) | ... | Mask(rest));
 }
 
-// Every call that works on a file, as opposed to the console and signals.
-constexpr CallMask kFileCalls = Mask(
-    Syscall::kOpenInput, Syscall::kFstatInput, Syscall::kStatFolder, Syscall::kReadInput,
-    Syscall::kCloseInput, Syscall::kCreateOutput, Syscall::kWriteOutput, Syscall::kCloseOutput);
+// What a platform's own call on a file is for, as the shared sweep judges
+// it: a part of the input's open, or the look at the current folder that
+// tells a missing file from a missing path once that open failed.
+enum class FileRole : std::uint8_t {
+  kChecksInput,    // looks at what the input's open gave; judged as the open
+  kLooksAtFolder,  // looks at the current folder
+};
+struct PlatformFileCall {
+  Syscall call;
+  FileRole role;
+};
+// This platform's own calls on a file, in injector_<platform>.cpp; none
+// where it has none.
+std::span<const PlatformFileCall> PlatformFileCalls();
+
+// Every call that works on a file, as opposed to the console, signals and
+// handlers: the ones every platform makes and this platform's own.
+CallMask FileCalls();
+// This platform's own calls on a file that are for role.
+CallMask FileCalls(FileRole role);
 
 // What an injected call does instead of its work: fail with error, or (for a
 // write) transfer only the first half of the bytes and say so. A device

@@ -6,6 +6,7 @@
 #include "tests/fault/injector_dos.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "platform/dos/syscalls.h"
@@ -131,20 +132,40 @@ struct Wrappers {
   // Functions 35h and 25h cannot fail; they are recorded as they go.
   static FarPointer GetVector(std::uint8_t vector) {
     Syscall call = Syscall::kStray;
-    if (vector == dos_test::kControlCInt) call = Syscall::kGetVector23;
-    if (vector == dos_test::kCriticalErrorInt) call = Syscall::kGetVector24;
+    if (vector == dos_test::kControlCInt) call = kGetVector23;
+    if (vector == dos_test::kCriticalErrorInt) call = kGetVector24;
     Injector::Active().Record(call, -1, nullptr);
     return Through().GetVector(vector);
   }
 
   static void SetVector(std::uint8_t vector, FarPointer handler) {
     Syscall call = Syscall::kStray;
-    if (vector == dos_test::kControlCInt) call = Syscall::kSetVector23;
-    if (vector == dos_test::kCriticalErrorInt) call = Syscall::kSetVector24;
+    if (vector == dos_test::kControlCInt) call = kSetVector23;
+    if (vector == dos_test::kCriticalErrorInt) call = kSetVector24;
     Injector::Active().Record(call, -1, nullptr);
     Through().SetVector(vector, handler);
   }
 };
+
+const char* PlatformSyscallName(Syscall call) {
+  switch (call) {
+    case kGetVector23:
+      return "get vector 23h";
+    case kGetVector24:
+      return "get vector 24h";
+    case kSetVector23:
+      return "set vector 23h";
+    case kSetVector24:
+      return "set vector 24h";
+    default:
+      return nullptr;
+  }
+}
+
+// Every file call of DOS's is one of the shared ones.
+std::span<const PlatformFileCall> PlatformFileCalls() {
+  return {};
+}
 
 void Injector::Install() {
   Through();  // the stand-in's table, kept before it is replaced

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The injector on the POSIX seam: each table entry names its call by what
 // it is for, asks the rules, and answers for the kernel or passes it on.
-#include "tests/fault/injector.h"
+#include "tests/fault/injector_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <span>
 #include <string_view>
 
 #include "platform/posix/syscalls.h"
@@ -50,12 +51,12 @@ struct Wrappers {
   }
 
   static int Fstat(int fd, struct stat* st) {
-    const Syscall call = Injector::Active().HandleCall(fd, Syscall::kFstatInput, Syscall::kStray);
+    const Syscall call = Injector::Active().HandleCall(fd, kFstatInput, Syscall::kStray);
     return Plain(call, fd, [&] { return Real().fstat(fd, st); });
   }
 
   static int Stat(const char* path, struct stat* st) {
-    const Syscall call = std::string_view(path) == "." ? Syscall::kStatFolder : Syscall::kStray;
+    const Syscall call = std::string_view(path) == "." ? kStatFolder : Syscall::kStray;
     return Plain(call, -1, [&] { return Real().stat(path, st); });
   }
 
@@ -109,9 +110,9 @@ struct Wrappers {
 
   static int Sigaction(int signal, const struct sigaction* act, struct sigaction* old) {
     Syscall call = Syscall::kStray;
-    if (signal == SIGPIPE) call = Syscall::kSigPipe;
-    if (signal == SIGXFSZ) call = Syscall::kSigFileSize;
-    if (signal == SIGINT) call = Syscall::kSigInterrupt;
+    if (signal == SIGPIPE) call = kSigPipe;
+    if (signal == SIGXFSZ) call = kSigFileSize;
+    if (signal == SIGINT) call = kSigInterrupt;
     return Plain(call, -1, [&] { return Real().sigaction(signal, act, old); });
   }
 
@@ -133,6 +134,31 @@ struct Wrappers {
     return result;
   }
 };
+
+const char* PlatformSyscallName(Syscall call) {
+  switch (call) {
+    case kFstatInput:
+      return "fstat input";
+    case kStatFolder:
+      return "stat folder";
+    case kSigPipe:
+      return "sigaction SIGPIPE";
+    case kSigFileSize:
+      return "sigaction SIGXFSZ";
+    case kSigInterrupt:
+      return "sigaction SIGINT";
+    default:
+      return nullptr;
+  }
+}
+
+std::span<const PlatformFileCall> PlatformFileCalls() {
+  static constexpr PlatformFileCall kCalls[] = {
+      {kFstatInput, FileRole::kChecksInput},
+      {kStatFolder, FileRole::kLooksAtFolder},
+  };
+  return kCalls;
+}
 
 // Nothing beyond the shared bookkeeping: the signal dispositions are the
 // kernel's to tell, and the tests ask it.

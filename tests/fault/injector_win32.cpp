@@ -2,6 +2,7 @@
 // The injector on the Win32 seam: each table entry names its call by what
 // it is for, asks the rules, and answers for the system or passes it on.
 // A failed call sets the thread's last error, as the real call does.
+#include <span>
 #include <string_view>
 
 #include "platform/win32/syscalls.h"
@@ -128,18 +129,18 @@ struct Wrappers {
 
   static HANDLE WINAPI GetStdHandle(DWORD which) {
     Injector& in = Injector::Active();
-    const Syscall call = which == STD_OUTPUT_HANDLE ? Syscall::kStdHandle : Syscall::kStray;
+    const Syscall call = which == STD_OUTPUT_HANDLE ? kStdHandle : Syscall::kStray;
     if (const Rule* rule = in.Match(call)) {
       Refuse(in, call, -1, rule);
       return INVALID_HANDLE_VALUE;
     }
     in.Record(call, Number(kConsole), nullptr);
-    return call == Syscall::kStdHandle ? kConsole : Real().GetStdHandle(which);
+    return call == kStdHandle ? kConsole : Real().GetStdHandle(which);
   }
 
   static BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
     Injector& in = Injector::Active();
-    const Syscall call = handler != nullptr ? Syscall::kCtrlHandler : Syscall::kStray;
+    const Syscall call = handler != nullptr ? kCtrlHandler : Syscall::kStray;
     if (const Rule* rule = in.Match(call)) {
       Refuse(in, call, -1, rule);
       return FALSE;
@@ -157,6 +158,22 @@ struct Wrappers {
     in.Record(Syscall::kExitProcess, -1, in.Match(Syscall::kExitProcess));
   }
 };
+
+const char* PlatformSyscallName(Syscall call) {
+  switch (call) {
+    case kStdHandle:
+      return "GetStdHandle";
+    case kCtrlHandler:
+      return "SetConsoleCtrlHandler";
+    default:
+      return nullptr;
+  }
+}
+
+// Every file call of Windows' is one of the shared ones.
+std::span<const PlatformFileCall> PlatformFileCalls() {
+  return {};
+}
 
 void Injector::Install() {
   platform_ = std::make_shared<PlatformState>();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the Win32 injector keeps beyond the shared bookkeeping: the console
+// The Win32 seam's own calls, in the injector's platform slots; and what
+// the Win32 injector keeps beyond the shared bookkeeping: the console
 // control handler the program registered and the status it asked
 // ExitProcess for. Windows' own tests reach them through Injector::platform().
 #pragma once
@@ -7,6 +8,10 @@
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
+
+inline constexpr Syscall kStdHandle = Syscall::kPlatform1;  // GetStdHandle for standard output
+inline constexpr Syscall kCtrlHandler =
+    Syscall::kPlatform2;  // SetConsoleCtrlHandler, the program's handler
 
 struct PlatformState {
   int (*handler)(unsigned long) = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <vector>
 
+#include "tests/fault/injector_dos.h"
 #include "tests/fault/oracle.h"
 
 namespace tavlen::fault {
@@ -86,7 +87,7 @@ NamedCode InterruptedCode() {
 }
 
 CallMask HandlerCalls() {
-  return Mask(Syscall::kSetVector23, Syscall::kSetVector24);
+  return Mask(kSetVector23, kSetVector24);
 }
 
 std::span<const Syscall> CleanRunCalls() {

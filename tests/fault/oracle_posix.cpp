@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "tests/fault/injector_posix.h"
 #include "tests/fault/oracle.h"
 
 namespace tavlen::fault {
@@ -46,7 +47,7 @@ NamedCode InterruptedCode() {
 
 // SIGPIPE and SIGXFSZ are ignored for good; only SIGINT is put back.
 CallMask HandlerCalls() {
-  return Mask(Syscall::kSigInterrupt);
+  return Mask(kSigInterrupt);
 }
 
 std::span<const Syscall> CleanRunCalls() {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "tests/fault/injector_win32.h"
 #include "tests/fault/oracle.h"
 
 namespace tavlen::fault {
@@ -78,7 +79,7 @@ NamedCode InterruptedCode() {
 }
 
 CallMask HandlerCalls() {
-  return Mask(Syscall::kCtrlHandler);
+  return Mask(kCtrlHandler);
 }
 
 std::span<const Syscall> CleanRunCalls() {
