@@ -26,8 +26,11 @@ server=$(dirname "$loader")/wineserver
 # 1, or fails the CreateProcess that starts it, before the program is loaded
 # (docs/windows.md). Without address
 # randomization the heap starts right after the loader, far below. The
-# setting is inherited, so it holds for every program a test starts too;
-# each start of the loader below goes through setarch -R.
+# setting is inherited, so it holds for every program a test starts too.
+# Where the system refuses it (a container's system call filter may), Wine
+# runs as it is.
+norandom='setarch -R'
+setarch -R true 2>/dev/null || norandom=
 
 # Test discovery and the tests run in parallel, so several may find no
 # prefix at once: one makes it, the others wait for it.
@@ -36,7 +39,7 @@ if [ ! -e "$prefix/.ready" ]; then
   (
     flock 9
     if [ ! -e "$prefix/.ready" ]; then
-      setarch -R "$loader" wineboot --init >/dev/null 2>&1
+      $norandom "$loader" wineboot --init >/dev/null 2>&1
       touch "$prefix/.ready"
     fi
   ) 9>"$prefix.lock"
@@ -49,9 +52,9 @@ case ${1-} in
   # A server already up for this prefix serves this run as well.
   --start)
     "$server" -p </dev/null >/dev/null 2>&1 || :
-    exec setarch -R "$loader" wineboot </dev/null >/dev/null 2>&1
+    exec $norandom "$loader" wineboot </dev/null >/dev/null 2>&1
     ;;
   # Nothing to end when the server has already gone.
   --stop) "$server" -k 2>/dev/null || : ; exit 0 ;;
 esac
-exec setarch -R "$loader" "$@"
+exec $norandom "$loader" "$@"
