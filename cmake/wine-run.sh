@@ -24,9 +24,9 @@ server=$(dirname "$loader")/wineserver
 # heap on a random page in the gigabyte above it: roughly once in 7,000
 # starts that heap covers 0x7ffe0000, and Wine ends the process with status
 # 1, or fails the CreateProcess that starts it, before the program is loaded
-# (docs/windows.md). Without address
-# randomization the heap starts right after the loader, far below. The
-# setting is inherited, so it holds for every program a test starts too.
+# (docs/windows.md). Without address randomization the heap starts right
+# after the loader, far below. The setting is inherited, so it holds for
+# every program a test starts too.
 # Where the system refuses it (a container's system call filter may), Wine
 # runs as it is.
 norandom='setarch -R'
