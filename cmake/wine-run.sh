@@ -18,6 +18,20 @@ WINEDLLOVERRIDES='mscoree,mshtml='
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 server=$(dirname "$loader")/wineserver
 
+# Every Wine process first maps the page of system data that Windows
+# programs read at its fixed address, 0x7ffe0000. Debian's loader is not
+# position independent and sits at 0x7d000000, and Linux starts its brk
+# heap on a random page in the gigabyte above it: roughly once in 7,000
+# starts that heap covers 0x7ffe0000, and Wine ends the process with status
+# 1, or fails the CreateProcess that starts it, before the program is loaded
+# (docs/windows.md). Without address randomization the heap starts right
+# after the loader, far below. The setting is inherited, so it holds for
+# every program a test starts too.
+# Where the system refuses it (a container's system call filter may), Wine
+# runs as it is.
+norandom='setarch -R'
+setarch -R true 2>/dev/null || norandom=
+
 # Test discovery and the tests run in parallel, so several may find no
 # prefix at once: one makes it, the others wait for it.
 if [ ! -e "$prefix/.ready" ]; then
@@ -25,7 +39,7 @@ if [ ! -e "$prefix/.ready" ]; then
   (
     flock 9
     if [ ! -e "$prefix/.ready" ]; then
-      "$loader" wineboot --init >/dev/null 2>&1
+      $norandom "$loader" wineboot --init >/dev/null 2>&1
       touch "$prefix/.ready"
     fi
   ) 9>"$prefix.lock"
@@ -38,9 +52,9 @@ case ${1-} in
   # A server already up for this prefix serves this run as well.
   --start)
     "$server" -p </dev/null >/dev/null 2>&1 || :
-    exec "$loader" wineboot </dev/null >/dev/null 2>&1
+    exec $norandom "$loader" wineboot </dev/null >/dev/null 2>&1
     ;;
   # Nothing to end when the server has already gone.
   --stop) "$server" -k 2>/dev/null || : ; exit 0 ;;
 esac
-exec "$loader" "$@"
+exec $norandom "$loader" "$@"
