@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // platform/platform.h served from memory (tests/memory_platform.h). One
-// handle reads the text, one writes the file created last; any other name
+// handle reads the text, one takes what is written; any other name
 // opened for reading is missing (2), any other handle invalid (6), as on
 // every system the program runs on.
 #include "tests/memory_platform.h"
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "platform/platform.h"
 
@@ -24,9 +23,7 @@ struct State {
   std::size_t chunk = 1;
   std::size_t offset = 0;  // into text, of the next read
   bool input_open = false;
-  std::string output_name;  // of the open output; empty when none is
-  std::map<std::string, std::string, std::less<>> files;
-  std::string console;
+  bool output_open = false;
 };
 
 State& Memory() {
@@ -44,15 +41,6 @@ void Serve(std::string_view text, std::size_t chunk) {
 
 std::size_t Delivered() {
   return Memory().offset;
-}
-
-std::string Written(std::string_view name) {
-  const auto file = Memory().files.find(name);
-  return file != Memory().files.end() ? file->second : std::string();
-}
-
-const std::string& Console() {
-  return Memory().console;
 }
 
 }  // namespace memory
@@ -75,9 +63,8 @@ ErrorNumber OpenReadOnly(const char* name, Handle& handle) {
 
 ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
   if (std::strcmp(name, "tavlen.in") == 0) return kAccessDenied;
-  if (!Memory().output_name.empty()) return kTooManyOpenFiles;
-  Memory().output_name = name;
-  Memory().files[name].clear();
+  if (Memory().output_open) return kTooManyOpenFiles;
+  Memory().output_open = true;
   handle = kOutput;
   return kNone;
 }
@@ -92,11 +79,10 @@ ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size
   return kNone;
 }
 
-ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,
+ErrorNumber WriteHandle(Handle handle, const void* /*buffer*/, std::size_t count,
                         std::size_t& written) {
   written = 0;
-  if (handle != kOutput || Memory().output_name.empty()) return kInvalidHandle;
-  Memory().files[Memory().output_name].append(static_cast<const char*>(buffer), count);
+  if (handle != kOutput || !Memory().output_open) return kInvalidHandle;
   written = count;
   return kNone;
 }
@@ -106,16 +92,14 @@ ErrorNumber CloseHandle(Handle handle, Use) {
     Memory().input_open = false;
     return kNone;
   }
-  if (handle == kOutput && !Memory().output_name.empty()) {
-    Memory().output_name.clear();
+  if (handle == kOutput && Memory().output_open) {
+    Memory().output_open = false;
     return kNone;
   }
   return kInvalidHandle;
 }
 
-void ConsoleWrite(const char* text, std::size_t length) {
-  Memory().console.append(text, length);
-}
+void ConsoleWrite(const char* /*text*/, std::size_t /*length*/) {}
 
 void InstallHandlers() {}
 void RestoreHandlers() {}
