@@ -86,6 +86,16 @@ changelog_date() {
   sed -n 's/^ -- .*>  //p' "$1" | head -n 1
 }
 
+# check_zip_dated ZIP CHANGELOG: every entry of ZIP is dated the newest
+# entry of CHANGELOG, in UTC and, as a ZIP holds DOS times, to two seconds.
+check_zip_dated() {
+  zip_seconds=$(date -d "$(changelog_date "$2")" +%s)
+  zip_stamp=$(TZ=UTC0 date -d "@$((zip_seconds / 2 * 2))" '+%Y%m%d.%H%M%S')
+  zipinfo -T "$1" | grep -E '^[-d]' | grep -v " $zip_stamp " &&
+    fail "entries of ${1##*/} are not dated $zip_stamp, the changelog's date"
+  return 0
+}
+
 # lint_clean CHANGES LOG: lintian --pedantic on a .changes, its output shown
 # and kept in LOG; fails on any error or warning. initial-upload-closes-no-bugs
 # is a first upload's, with no bug to close.

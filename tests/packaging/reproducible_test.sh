@@ -108,8 +108,6 @@ list() {
 
 stamp=$(changelog_date "$source/debian/changelog")
 tar_stamp=$(TZ=UTC0 date -d "$stamp" '+%Y-%m-%d %H:%M:%S')
-# A ZIP holds DOS times, to two seconds.
-zip_stamp=$(TZ=UTC0 date -d "@$(($(date -d "$stamp" +%s) / 2 * 2))" '+%Y%m%d.%H%M%S')
 differ=
 old_ifs=$IFS
 IFS=:
@@ -129,10 +127,7 @@ for file in $files; do
       list "$first_build/$file" | grep -v " $tar_stamp " &&
         fail "entries of $file are not dated $tar_stamp, the changelog's date"
       ;;
-    *.zip | *.ZIP)
-      list "$first_build/$file" | grep -E '^[-d]' | grep -v " $zip_stamp " &&
-        fail "entries of $file are not dated $zip_stamp, the changelog's date"
-      ;;
+    *.zip | *.ZIP) check_zip_dated "$first_build/$file" "$source/debian/changelog" ;;
   esac
 done
 IFS=$old_ifs

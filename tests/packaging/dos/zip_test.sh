@@ -42,8 +42,7 @@ tr '/' '\n' <"$work/names" | grep -v '^$' | grep -Ev '^[A-Z0-9_]{1,8}(\.[A-Z0-9_
 zipinfo "$zip" | grep -E '^[-d]' | grep -v ' fat ' && fail "these entries are not marked as made on DOS"
 stamp=$(changelog_date "$source/debian/changelog")
 day=$(TZ=UTC0 date -d "$stamp" +%Y-%m-%d)
-zip_stamp=$(TZ=UTC0 date -d "@$(($(date -d "$stamp" +%s) / 2 * 2))" '+%Y%m%d.%H%M%S')
-zipinfo -T "$zip" | grep -E '^[-d]' | grep -v " $zip_stamp " && fail "these entries are not dated $zip_stamp"
+check_zip_dated "$zip" "$source/debian/changelog"
 
 dir=$work/unpacked
 cmp -s "$program" "$dir/BIN/TAVLEN.COM" || fail "BIN/TAVLEN.COM is not $program"

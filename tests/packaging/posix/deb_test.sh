@@ -105,7 +105,6 @@ LIST
   doc=$at/unpacked/usr/share/doc/tavlen
   gzip -dc "$doc/changelog.gz" | cmp -s - "$source/debian/changelog" ||
     fail "the DEB's changelog is not debian/changelog"
-  cmp -s "$doc/copyright" "$source/debian/copyright" || fail "the DEB's copyright is not debian/copyright"
 
   while IFS='|' read -r package field value; do
     got=$(dpkg-deb -f "$package" "$field")
@@ -128,6 +127,8 @@ FIELDS
   # the debugging information under its build ID.
   bin=$at/unpacked/usr/bin/tavlen
   readelf -lW "$bin" | grep -q 'Requesting program interpreter' || fail "the DEB's program is not dynamic"
+  # A dynamic program's copyright is debian/copyright as it stands.
+  check_copyright "$doc/copyright" "$source" "$bin"
   readelf -d "$bin" | grep -q '(NEEDED).*\[libc\.so\.6\]' || fail "the DEB's program does not load libc.so.6"
   id=$(readelf -n "$bin" | sed -n 's/^ *Build ID: *//p')
   [ -n "$id" ] || fail "the DEB's program has no build ID"

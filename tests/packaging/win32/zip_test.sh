@@ -33,9 +33,7 @@ sort >"$work/zip.list.expected" <<LIST
 LIST
 diff -u "$work/zip.list.expected" "$work/zip.list" || fail "the ZIP holds other files"
 dir=$work/unpacked/$top
-stamp=$(changelog_date "$source/debian/changelog")
-zip_stamp=$(TZ=UTC0 date -d "@$(($(date -d "$stamp" +%s) / 2 * 2))" '+%Y%m%d.%H%M%S')
-zipinfo -T "$zip" | grep -E '^[-d]' | grep -v " $zip_stamp " && fail "these entries are not dated $zip_stamp"
+check_zip_dated "$zip" "$source/debian/changelog"
 
 for text in README.TXT LICENSE.TXT; do
   check_text "$dir/$text" "$text"
