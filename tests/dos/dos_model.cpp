@@ -40,17 +40,17 @@ std::uint16_t MissingOrRefused(const fs::path& name) {
   return fs::exists(name, error) ? kAccessDenied : kFileNotFound;
 }
 
-bool IsFileCall(std::uint8_t function) {
-  return function == kCreate || function == kOpen || function == kClose || function == kRead ||
-         function == kWrite;
-}
-
 void Fail(DosRegisters& registers, std::uint16_t code) {
   registers.carry = true;
   registers.ax = code;
 }
 
 }  // namespace
+
+bool IsFileCall(std::uint8_t function) {
+  return function == kCreate || function == kOpen || function == kClose || function == kRead ||
+         function == kWrite;
+}
 
 std::string FunctionName(std::uint8_t function) {
   switch (function) {

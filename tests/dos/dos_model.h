@@ -56,6 +56,9 @@ inline constexpr std::uint8_t kFail = 3;
 // The name of a function, for messages.
 std::string FunctionName(std::uint8_t function);
 
+// Whether a function works on a file: those DOS may meet a device fault in.
+bool IsFileCall(std::uint8_t function);
+
 struct FarPointer {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;

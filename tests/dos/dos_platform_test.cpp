@@ -93,7 +93,7 @@ TEST(DosPlatform, RunsOverRealFiles) {
     FakeDos dos;
     const Outcome outcome = dos.Run();
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_FALSE(outcome.terminated);
+    EXPECT_NE(outcome.end, End::kExit);
     EXPECT_EQ(outcome.console, c.console);
     if (c.output_is_folder)
       EXPECT_TRUE(fs::is_directory("tavlen.out"));

@@ -47,7 +47,9 @@ constexpr std::uint64_t kBlockLimit = 20'000'000;
 // nothing.
 constexpr std::uint32_t kEntryJunk = 0x5AA50000;
 constexpr std::uint32_t kReturnJunk = 0xC3E10000;
-constexpr std::uint8_t kInt3 = 0xCC;
+// The return stubs of the handlers DOS calls are INT 0CCh, which no
+// program asks for.
+constexpr std::uint8_t kStubInterrupt = 0xCC;
 constexpr std::uint8_t kIntImmediate = 0xCD;
 constexpr std::uint8_t kInt21 = 0x21;
 
@@ -103,7 +105,6 @@ class Pc final : public DosMachine {
   PcSetup setup_;
   DosModel model_{*this};
   uc_engine* uc_ = nullptr;
-  std::vector<uc_hook> hooks_;
   int interrupt_ = -1;  // the interrupt that stopped the CPU, -1 for none
   std::vector<std::string> failures_;
   bool lacking_ = false;  // an instruction the CPU lacks stopped it
@@ -175,7 +176,7 @@ void Pc::Load() {
   // Where the handlers DOS calls return to.
   for (const std::uint16_t stub : {kCriticalReturn, kControlCReturn}) {
     memory[Linear(kDosSegment, stub)] = kIntImmediate;
-    memory[Linear(kDosSegment, stub) + 1] = kInt3;
+    memory[Linear(kDosSegment, stub) + 1] = kStubInterrupt;
   }
 
   const std::uint32_t psp = Linear(kPspSegment, 0);
@@ -216,17 +217,13 @@ void Pc::Load() {
 
   uc_hook hook = 0;
   (void)uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(&OnInterrupt), this, 1, 0);
-  hooks_.push_back(hook);
   // Writes the program may not make: the vector table, and anything past
   // its block.
   (void)uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(&OnWrite), this, 0,
                     kMemory - 1);
-  hooks_.push_back(hook);
   (void)uc_hook_add(uc_, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(&OnBlock), this, 1, 0);
-  hooks_.push_back(hook);
   if (setup_.cpu != Cpu::k386) {
     (void)uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnCode), this, 1, 0);
-    hooks_.push_back(hook);
   }
 }
 

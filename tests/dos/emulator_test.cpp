@@ -104,6 +104,16 @@ void ExpectEndedItself(const PcOutcome& outcome, int status, const std::string& 
   EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
 }
 
+// A start-up refusal: the one line and the status, through functions 06h
+// and 4Ch alone, and no file touched.
+void ExpectRefusedAtStart(const PcOutcome& outcome, int status, const std::string& line) {
+  ExpectEndedItself(outcome, status, line);
+  for (const Call& call : outcome.calls)
+    EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate)
+        << FunctionName(call.function);
+  EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+}
+
 // A run DOS ended: no report.
 void ExpectEndedByDos(const PcOutcome& outcome, End how) {
   ExpectSound(outcome);
@@ -333,11 +343,7 @@ TEST(DosEmulator, EveryBlockSize) {
     setup.paragraphs = paragraphs;
     const PcOutcome outcome = RunFixture(setup);
     if (outcome.status == kNoMemoryStatus && !first_run && paragraphs < kRunsFrom) {
-      ExpectEndedItself(outcome, kNoMemoryStatus, kNoMemory);
-      for (const Call& call : outcome.calls)
-        EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate)
-            << FunctionName(call.function);
-      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+      ExpectRefusedAtStart(outcome, kNoMemoryStatus, kNoMemory);
     } else {
       if (!first_run) first_run = paragraphs;
       ExpectClean(outcome);
@@ -357,11 +363,7 @@ TEST(DosEmulator, NeedsA386) {
     PcSetup setup;
     setup.cpu = cpu;
     const PcOutcome outcome = RunFixture(setup);
-    ExpectEndedItself(outcome, kNo386Status, kNo386);
-    for (const Call& call : outcome.calls)
-      EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate)
-          << FunctionName(call.function);
-    EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+    ExpectRefusedAtStart(outcome, kNo386Status, kNo386);
   }
 }
 

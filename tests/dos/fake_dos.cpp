@@ -9,10 +9,6 @@
 namespace tavlen::dos_test {
 namespace {
 
-// The segment the stand-in says the program runs in; the layer's
-// addresses are host pointers, which the machine entries take as they are.
-constexpr std::uint16_t kProgramSegment = 0x0700;
-
 FakeDos* current = nullptr;
 
 FakeDos& Current() {
@@ -36,7 +32,6 @@ Outcome FakeDos::Run() {
     outcome.status = RunProgram();
   } catch (const Ended& ended) {
     outcome.status = ended.status;
-    outcome.terminated = ended.how == End::kExit;
     outcome.end = ended.how;
   }
   outcome.console = model_.console();
@@ -48,10 +43,8 @@ void FakeDos::Int21(platform::Registers& registers) {
                    registers.dx, kProgramSegment, kProgramSegment};
   address_ = registers.address;
   const std::uint8_t function = dos.ah();
-  const bool file_call = function == kCreate || function == kOpen || function == kClose ||
-                         function == kRead || function == kWrite;
-  if (file_call && (model_.Vector(kControlCInt) != kProgramControlC ||
-                    model_.Vector(kCriticalErrorInt) != kProgramCriticalError))
+  if (IsFileCall(function) && (model_.Vector(kControlCInt) != kProgramControlC ||
+                               model_.Vector(kCriticalErrorInt) != kProgramCriticalError))
     model_.Misuse(FunctionName(function) + " with a vector not the program's handler");
   model_.Int21(dos);
   registers.ax = dos.ax;
@@ -103,8 +96,11 @@ std::uint8_t FakeDos::CriticalError(FarPointer handler, std::uint8_t /*ah*/, std
 }
 
 void FakeDos::ControlC(FarPointer handler, const DosRegisters& /*registers*/) {
-  if (handler == kProgramControlC) tavlen_control_c();
-  model_.Misuse("int 23h through a vector not the program's handler");
+  if (handler != kProgramControlC) {
+    model_.Misuse("int 23h through a vector not the program's handler");
+    return;
+  }
+  tavlen_control_c();
 }
 
 }  // namespace tavlen::dos_test

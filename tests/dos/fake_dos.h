@@ -19,9 +19,8 @@ namespace tavlen::dos_test {
 
 struct Outcome {
   int status = -1;
-  bool terminated = false;  // ended by function 4Ch from inside the run (Ctrl-C)
-  End end = End::kNone;
-  std::string console;  // every byte function 06h wrote
+  End end = End::kNone;  // kExit: ended by function 4Ch from inside the run (Ctrl-C)
+  std::string console;   // every byte function 06h wrote
 };
 
 class FakeDos : private DosMachine {
@@ -29,9 +28,12 @@ class FakeDos : private DosMachine {
   // What the vectors held before the program ran.
   static constexpr FarPointer kPreviousControlC = DosModel::kDosControlC;
   static constexpr FarPointer kPreviousCriticalError = DosModel::kDosCriticalError;
-  // Where the stand-in says the program's own handlers are.
-  static constexpr FarPointer kProgramControlC{0x0700, 0x0023};
-  static constexpr FarPointer kProgramCriticalError{0x0700, 0x0024};
+  // The segment the stand-in says the program runs in (the layer's
+  // addresses are host pointers, which the machine entries take as they
+  // are), and where it says the program's own handlers are.
+  static constexpr std::uint16_t kProgramSegment = 0x0700;
+  static constexpr FarPointer kProgramControlC{kProgramSegment, 0x0023};
+  static constexpr FarPointer kProgramCriticalError{kProgramSegment, 0x0024};
 
   // Becomes the DOS the platform layer calls, until it is destroyed.
   FakeDos();

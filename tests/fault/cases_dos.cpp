@@ -115,7 +115,7 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     CheckHandlersPutBack(*handlers, injector);
 
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_TRUE(outcome.terminated);
+    EXPECT_EQ(outcome.end, dos_test::End::kExit);
     EXPECT_EQ(injector.console(), "");
     // The interrupted call never comes back to be recorded.
     std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
