@@ -59,13 +59,6 @@ using dos_test::FaultKind;
 using tests::ScratchFolder;
 using tests::WriteFile;
 
-std::vector<Syscall> CallsOf(const std::vector<Event>& events) {
-  std::vector<Syscall> calls;
-  calls.reserve(events.size());
-  for (const Event& e : events) calls.push_back(e.call);
-  return calls;
-}
-
 // The int 21h function of a file call of the run.
 std::uint8_t FunctionOf(Syscall call) {
   switch (call) {

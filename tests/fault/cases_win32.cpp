@@ -138,8 +138,7 @@ TEST(FaultCases, ControlHandlerEndsWith255OnCtrlCAndCtrlBreak) {
     platform::InstallHandlers();
     EXPECT_EQ(injector.platform().SendControlEvent(c.event), c.ends);
     EXPECT_EQ(injector.platform().exit_status, c.ends ? 255 : -1);
-    std::vector<Syscall> calls;
-    for (const Event& e : injector.events()) calls.push_back(e.call);
+    const std::vector<Syscall> calls = CallsOf(injector.events());
     if (c.ends) {
       // Out of the list first, so a second Ctrl-C meets the default.
       EXPECT_EQ(calls, (std::vector<Syscall>{kCtrlHandler, kCtrlHandler, Syscall::kExitProcess}));

@@ -427,10 +427,9 @@ TEST(FaultCases, CleanRunMakesOneCallPerStep) {
   ScratchFolder folder;
   const RunResult run = RunOnFixture({});
   ExpectClean(run);
-  std::vector<Syscall> calls;
-  for (const Event& e : run.events) calls.push_back(e.call);
   const std::span<const Syscall> expected = CleanRunCalls();
-  EXPECT_EQ(calls, std::vector<Syscall>(expected.begin(), expected.end())) << Describe(run.events);
+  EXPECT_EQ(CallsOf(run.events), std::vector<Syscall>(expected.begin(), expected.end()))
+      << Describe(run.events);
   CheckBytesAsked(run.events, 0);
 }
 

@@ -114,6 +114,13 @@ void ExpectClean(const RunResult& run) {
   EXPECT_EQ(run.output_after.content, TallyLine()) << Describe(run.events);
 }
 
+std::vector<Syscall> CallsOf(const std::vector<Event>& events) {
+  std::vector<Syscall> calls;
+  calls.reserve(events.size());
+  for (const Event& e : events) calls.push_back(e.call);
+  return calls;
+}
+
 std::string Describe(const std::vector<Event>& events) {
   std::ostringstream out;
   for (const Event& e : events) {

@@ -83,6 +83,9 @@ void ExpectClean(const RunResult& run);
 // The calls in their order, one a line, with what was injected.
 std::string Describe(const std::vector<Event>& events);
 
+// The calls alone, in their order.
+std::vector<Syscall> CallsOf(const std::vector<Event>& events);
+
 // The report line the program must write for number at where
 // (tests::Report, with the location spelled out).
 std::string ReportFor(ErrorNumber number, Location where);
