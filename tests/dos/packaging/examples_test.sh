@@ -45,11 +45,11 @@ man_examples >"$work/page.table"
 examples_check "$work/page" "$work/page.table" "${page##*/}"
 case $mode in
   page)
-    blocks=$work/page
+    blocks=$work/page label=${page##*/}
     cp "$program" "$work/c/BIN/TAVLEN.COM"
     ;;
   readme)
-    blocks=$work/readme
+    blocks=$work/readme label=README.TXT
     examples_split txt "$readme" "$blocks"
     readme_table >"$work/readme.table"
     examples_check "$blocks" "$work/readme.table" README.TXT
@@ -71,9 +71,10 @@ need dosbox dosbox
 first=$(examples_of "$blocks" dos session | head -n 1 | cut -d'|' -f1)
 [ -n "$first" ] || fail "no DOS session in $blocks"
 prompt=$(sed -n "s/^$first|//p" "$blocks/index")
+case $prompt in 'C:\'*'>') ;; *) fail "the prompt $prompt is not on drive C:, where the test runs" ;; esac
 folder=$(printf %s "$prompt" | sed 's/^C:\(.*\)>$/\1/')
-mkdir -p "$work/c$(printf %s "$folder" | tr '\\' /)"
 host=$work/c$(printf %s "$folder" | tr '\\' /)
+mkdir -p "$host"
 
 examples_of "$blocks" dos file >"$work/files"
 while IFS='|' read -r n name; do
@@ -122,5 +123,5 @@ while IFS= read -r line; do
   printf '%s\n' "$line"
   [ ! -f "$work/c/S$i.TXT" ] || cat "$work/c/S$i.TXT"
 done <"$work/shown" >"$work/transcript"
-same_transcript "$work/expected" "$work/transcript" "$([ "$mode" = page ] && echo "${page##*/}" || echo README.TXT)"
-echo "ok: the DOS examples of $([ "$mode" = page ] && echo "${page##*/}" || echo README.TXT) print what it shows under DOSBox"
+same_transcript "$work/expected" "$work/transcript" "$label"
+echo "ok: the DOS examples of $label print what it shows under DOSBox"

@@ -59,7 +59,7 @@ for n in $(examples_of "$work/blocks" cmd session | cut -d'|' -f1); do
     first=$(printf %s "$command" | sed 's/ .*//' | tr 'A-Z' 'a-z')
     call=
     cut -d'|' -f2 "$work/files" | tr 'A-Z' 'a-z' | grep -Fqx -e "$first" -e "$first.bat" && call='call '
-    printf 'echo ::step\r\n%s%s\r\n' "$call" "$command" >>"$work/run/session.bat.body"
+    printf 'echo ::step\r\n%s%s\r\n' "$call" "$command" >>"$work/session.body"
   done
 done
 [ -s "$work/shown" ] || fail "${page##*/} has no cmd session"
@@ -67,9 +67,9 @@ done
   printf '@echo off\r\n'
   # Wine's Z: is the host's root.
   printf 'set PATH=Z:%s;%%PATH%%\r\n' "$(printf %s "$work/bin" | tr / '\\')"
-  cat "$work/run/session.bat.body"
+  cat "$work/session.body"
 } >"$work/run/session.bat"
-rm "$work/run/session.bat.body"
+rm "$work/session.body"
 (cd "$work/run" && "$@" cmd /c session.bat </dev/null >"$work/output" 2>&1) || :
 # Each mark becomes its command, with the prompt, as the page shows it.
 awk 'NR == FNR { shown[++n] = $0; next }
