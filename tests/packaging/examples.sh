@@ -97,7 +97,10 @@ examples_of() {
 session_lines() {
   prompt=$(sed -n "s/^$2|//p" "$1/index")
   [ "$prompt" != '$' ] || prompt='$ '
-  awk -v prompt="$prompt" '
+  # From the environment, since awk -v would take a backslash in the prompt
+  # for an escape.
+  PROMPT=$prompt awk '
+    BEGIN { prompt = ENVIRON["PROMPT"] }
     index($0, prompt) == 1 { print "C|" substr($0, length(prompt) + 1); next }
     { print "O|" $0 }
   ' "$1/$2"
