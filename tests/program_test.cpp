@@ -4,8 +4,8 @@
 // says what it gives there, in its column of one table. The column is that
 // of the platform the program is built for, not of the system this test
 // runs on. How a process is started is the platform launcher's business
-// (tests/launcher.h); what only one platform has, its own file tests
-// (program_<platform>_test.cpp).
+// (tests/kit.h); what only one platform has, its own file tests
+// (tests/<platform>/program_test.cpp).
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -331,11 +332,7 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
 }
 
 TEST(Program, AFailedReportLeavesTheStatusAlone) {
-  // The host tests fail DOS's report (tests/dos/dos_platform_test.cpp).
-  if (kTarget == Platform::kDos)
-    GTEST_SKIP() << "no report fails under DOSBox: DOS has no pipes, DOSBox reports the whole "
-                    "count for a write to a full disk, and DOS's shell cannot start a program "
-                    "with its standard output closed";
+  if (const char* why = CannotMeet(Need::kFailingReport)) GTEST_SKIP() << why;
   using enum Launch::Output;
   for (const Launch::Output output : {kBrokenPipe, kFullDisk, kClosed}) {
     ScratchFolder scratch;
@@ -353,9 +350,8 @@ TEST(Program, AFailedReportLeavesTheStatusAlone) {
 }
 
 TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
-  // The host tests make DOS's Ctrl-C (tests/dos/dos_platform_test.cpp).
-  if (kTarget == Platform::kDos)
-    GTEST_SKIP() << "DOSBox never calls int 23h for a program, and no FIFO reaches it";
+  if (const char* why = CannotMeet(Need::kInterrupt)) GTEST_SKIP() << why;
+  if (const char* why = CannotMeet(Need::kFeedWhileRunning)) GTEST_SKIP() << why;
   for (const bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "started with Ctrl-C ignored" : "started with Ctrl-C as usual");
     ScratchFolder scratch;
@@ -396,9 +392,7 @@ TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
 // through a FIFO whose writer stays open, the program shows it by waiting
 // for a byte or not.
 TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
-  if (kTarget == Platform::kDos)
-    GTEST_SKIP() << "no FIFO that a test feeds while the program runs reaches a program under "
-                    "DOSBox";
+  if (const char* why = CannotMeet(Need::kFeedWhileRunning)) GTEST_SKIP() << why;
   struct Case {
     const char* first;  // written at once
     bool waits;         // the program wants more than that

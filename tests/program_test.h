@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the end-to-end test files share: the shared table's and each
-// platform's own (program_<platform>_test.cpp).
+// platform's own (tests/<platform>/program_test.cpp).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/expected.h"
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/scratch.h"
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 
 namespace tavlen::tests {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/read_cases.h"
 #include "tests/scratch.h"
 #include "textio/textio.h"

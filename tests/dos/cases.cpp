@@ -19,6 +19,7 @@
 #include "tests/dos/injector.h"
 #include "tests/fault/oracle.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::fault {

@@ -20,7 +20,7 @@
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
 #include "tests/expected.h"
-#include "tests/fault/oracle.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::dos_test {

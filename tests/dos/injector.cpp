@@ -4,6 +4,7 @@
 // stand-in DOS of tests/dos, which does the file work and fails the calls
 // the rules answer, the way DOS fails them.
 #include "tests/dos/injector.h"
+#include "tests/kit.h"
 
 #include <cstddef>
 #include <span>
@@ -167,16 +168,16 @@ std::span<const PlatformFileCall> PlatformFileCalls() {
   return {};
 }
 
-void Injector::Install() {
+void InstallWrappers(Injector& injector) {
   Through();  // the stand-in's table, kept before it is replaced
-  platform_ = std::make_shared<PlatformState>();
+  injector.platform_ = std::make_shared<PlatformState>();
   platform::Sys() = {Wrappers::Int21, Wrappers::GetVector, Wrappers::SetVector,
                      Through().ProgramHandler};
 }
 
 // What a failed run left open, the stand-in closes as it goes, as DOS does
 // at the process end.
-void Injector::Uninstall() {
+void RemoveWrappers(Injector&) {
   platform::Sys() = Through();
 }
 

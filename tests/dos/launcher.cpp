@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dos/dosbox.h"
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/scratch.h"
 
@@ -136,6 +137,22 @@ bool FifoInput::Write(std::string_view) {
 
 void FifoInput::Close() {
   writer_ = -1;
+}
+
+// The host tests make DOS's failed report and its Ctrl-C
+// (tests/dos/dos_platform_test.cpp).
+const char* CannotMeet(Need need) {
+  switch (need) {
+    case Need::kFailingReport:
+      return "no report fails under DOSBox: DOS has no pipes, DOSBox reports the whole count for "
+             "a write to a full disk, and DOS's shell cannot start a program with its standard "
+             "output closed";
+    case Need::kInterrupt:
+      return "DOSBox never calls int 23h for a program";
+    case Need::kFeedWhileRunning:
+      return "no FIFO that a test feeds while the program runs reaches a program under DOSBox";
+  }
+  return "an end-to-end need this launcher does not know";
 }
 
 }  // namespace tavlen::tests

@@ -3,6 +3,7 @@
 
 #include "tests/dos/injector.h"
 #include "tests/fault/oracle.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 

@@ -24,6 +24,7 @@
 #include "tests/fault/injector.h"
 #include "tests/fault/oracle.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::fault {

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "tests/fault/injector.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 
@@ -60,11 +61,11 @@ Injector* Injector::active_ = nullptr;
 Injector::Injector(std::vector<Rule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0) {
   if (active_ != nullptr) std::abort();
   active_ = this;
-  Install();
+  InstallWrappers(*this);
 }
 
 Injector::~Injector() {
-  Uninstall();
+  RemoveWrappers(*this);
   active_ = nullptr;
 }
 

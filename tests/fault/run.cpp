@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run helpers every platform's fault cases share.
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 
 #include <charconv>
 #include <chrono>

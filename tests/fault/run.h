@@ -13,6 +13,7 @@
 #include "solver/run.h"
 #include "tests/expected.h"
 #include "tests/fault/injector.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 
@@ -40,20 +41,6 @@ struct Stamp {
 };
 
 Stamp StampOf(const char* path);
-
-// ---------------------------------------------------------------------------
-// The keyboard interrupt's handler as a run found it and left it, each
-// platform's own way (the SIGINT disposition; the console control handler
-// registered or not); defined beside that platform's cases.
-struct HandlerSnapshot;
-
-// Taken with the injector in place, before the program runs.
-std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector);
-
-// After the run, with the injector still in place: fails the test when the
-// run did not leave the handler as it found it, and puts it right, so a
-// handler left behind cannot pass for the one the next run finds.
-void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector& injector);
 
 // ---------------------------------------------------------------------------
 // The run.

@@ -24,6 +24,7 @@
 #include "solver/solver.h"
 #include "tests/fault/injector.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/posix/injector.h"
 #include "tests/scratch.h"
 

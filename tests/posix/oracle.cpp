@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/fault/oracle.h"
+#include "tests/kit.h"
 #include "tests/posix/injector.h"
 
 namespace tavlen::fault {

@@ -18,6 +18,7 @@
 #include "solver/run.h"
 #include "solver/solver.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 #include "tests/win32/injector.h"
 

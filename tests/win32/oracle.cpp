@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/fault/oracle.h"
+#include "tests/kit.h"
 #include "tests/win32/injector.h"
 
 namespace tavlen::fault {

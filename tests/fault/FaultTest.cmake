@@ -23,11 +23,10 @@ function(tavlen_fault_test name platform)
     endif()
   endforeach()
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(port ${PROJECT_SOURCE_DIR}/tests/${platform})
   add_executable(${name}
                  ${here}/fault_test.cpp ${here}/run.cpp ${here}/injector.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/injector.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/oracle.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/cases.cpp ${sources})
+                 ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)
   if(arg_LABELS)
@@ -36,5 +35,3 @@ function(tavlen_fault_test name platform)
     tavlen_discover(${name})
   endif()
 endfunction()
-
-tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_core)
