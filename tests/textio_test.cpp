@@ -60,7 +60,7 @@ TEST_F(TextFileTest, TokensAndBlanksAcrossBufferBoundaries) {
   // A token of several buffers' length.
   TextFile& b = OpenHolding(Repeat('0', 1000) + "-1 6");
   EXPECT_EQ(ReadInteger(b), 0);
-  EXPECT_EQ(PendingIoError, error::kInvalidNumber);
+  EXPECT_EQ(PendingIoError, tests::numbers::kNotANumber);
   CloseFile(b);
   PendingIoError = 0;
   TextFile& c = OpenHolding(Repeat('\n', 300) + "77");
@@ -240,14 +240,14 @@ TEST_F(TextFileTest, FullDiskIsReportedWhenTheBufferGoesOut) {
   WriteLineEnd(file_);
   EXPECT_EQ(PendingIoError, 0);
   CloseFile(file_);
-  EXPECT_EQ(PendingIoError, error::kDiskFull);
+  EXPECT_EQ(PendingIoError, tests::numbers::kShortWrite);
   EXPECT_EQ(file_.state, FileState::kClosed);
 
   // A buffer that fills up goes out at once, and the rest is then skipped.
   PendingIoError = 0;
   OpenForWriting(file_);
   for (int i = 0; i < 20; ++i) WriteInteger(file_, 123456789);
-  EXPECT_EQ(PendingIoError, error::kDiskFull);
+  EXPECT_EQ(PendingIoError, tests::numbers::kShortWrite);
 }
 
 TEST_F(TextFileTest, OpenFailuresCarryThePlatformNumber) {

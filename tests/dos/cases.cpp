@@ -139,8 +139,8 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
 TEST(FaultCases, ReportGoesOutOneFunction06hCallPerByte) {
   ScratchFolder folder;
   const RunResult run = RunWith({});
-  const std::string report = ReportFor(error::kFileNotFound, check::kOpenInput);
-  EXPECT_EQ(run.status, error::kFileNotFound);
+  const std::string report = Report(2, at::kOpenInput);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.console, report);
   EXPECT_EQ(run.CountOf(Syscall::kConsole), static_cast<int>(report.size()));
   EXPECT_EQ(run.CountOf(Syscall::kStray), 0);

@@ -10,9 +10,15 @@
 
 #include "platform/error_number.h"
 #include "solver/run.h"
+#include "tests/expected.h"
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
+// What the manual page gives: the checks' locations, the program's own
+// numbers, and the report line (tests/expected.h).
+namespace at = tests::at;
+namespace numbers = tests::numbers;
+using tests::Report;
 
 // One system error code and the number it gives on each kind of call;
 // error::kNone where that code is no failure on that call. A device row's
@@ -50,11 +56,12 @@ struct HandWorkedCase {
   Location where;
 };
 
-// A write-out that fails and the close after it: the close has the last word.
+// A write-out that fails and the close after it: the close has the last word,
+// the number the run stops with, reported at the output's close.
 struct CloseCase {
   Fault write;
   int close_error;  // 0: the close works
-  const char* report;
+  int number;
 };
 
 // The call failing once, at its first time.

@@ -27,7 +27,7 @@ inline constexpr std::int32_t kN = 1234;
 // to the end of the file with no CR, so the last read finds the end.
 std::string InputText();
 
-// What a clean run of the fixture writes to tavlen.out.
+// What a clean run of the fixture writes to tavlen.out: the tally for kN.
 std::string TallyLine();
 
 // The older tavlen.out every fixture starts with.
@@ -72,10 +72,6 @@ std::string Describe(const std::vector<Event>& events);
 
 // The calls alone, in their order.
 std::vector<Syscall> CallsOf(const std::vector<Event>& events);
-
-// The report line the program must write for number at where
-// (tests::Report, with the location spelled out).
-std::string ReportFor(ErrorNumber number, Location where);
 
 // The number a report line names; -1 when the line has none.
 int NumberIn(std::string_view report);
