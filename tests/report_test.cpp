@@ -18,6 +18,7 @@
 
 #include "solver/run.h"
 #include "tests/expected.h"
+#include "textio/textio.h"
 
 namespace tavlen {
 namespace {
@@ -127,7 +128,7 @@ TEST(FormatReport, TheProgramsOwnNumbersAreThePages) {
     int page;
   } numbers[] = {{error::kDiskFull, tests::numbers::kShortWrite, 101},
                  {error::kInvalidNumber, tests::numbers::kNotANumber, 106},
-                 {error::kWriteProtected, tests::numbers::kDeviceFaults, 150}};
+                 {error::kDeviceFaults, tests::numbers::kDeviceFaults, 150}};
   for (const auto& n : numbers) {
     EXPECT_NE(std::find(listed.begin(), listed.end(), n.page), listed.end())
         << n.page << " is not among the page's exit statuses";

@@ -113,7 +113,7 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     EXPECT_EQ(injector.console(), "");
     // The interrupted call never comes back to be recorded.
     std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
-    expected.insert(expected.end(), {kSetVector24, kSetVector23, Syscall::kExitProcess});
+    expected.insert(expected.end(), {kSetVector24, kSetVector23, Syscall::kExitOnInterrupt});
     EXPECT_EQ(CallsOf(injector.events()), expected) << Describe(injector.events());
     // The stand-in sees the interrupted call, the handler's two 25h calls
     // and its 4Ch.

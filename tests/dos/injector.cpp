@@ -70,7 +70,7 @@ struct Wrappers {
       case dos_test::kConsoleIo:
         return (registers.dx & 0xFF) == kConsoleRead ? Syscall::kStray : Syscall::kConsole;
       case dos_test::kTerminate:
-        return Syscall::kExitProcess;
+        return Syscall::kExitOnInterrupt;
       default:
         return Syscall::kStray;
     }
@@ -89,7 +89,7 @@ struct Wrappers {
     if (call == Syscall::kConsole) asked = 1;
 
     // Function 4Ch does not come back to be recorded.
-    if (call == Syscall::kExitProcess) {
+    if (call == Syscall::kExitOnInterrupt) {
       in.Record(call, -1, nullptr);
       Through().Int21(registers);
       return;

@@ -4,8 +4,6 @@
 // session links to. A DOS program gets its status to the test through
 // "IF ERRORLEVEL" and its standard output through ">" to a file, so that is
 // all a run gives back: no signal, no pipe, nothing done while it runs.
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -25,12 +23,6 @@ struct PlatformSettings {};
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lower(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
-}
 
 // What DOSBox can carry out of a launch: the program and its arguments.
 bool OnlyWhatDosBoxCanDo(const Launch& launch, const fs::path& program) {
@@ -83,7 +75,7 @@ std::vector<Exit> RunTavlenInEach(const std::vector<fs::path>& folders,
   std::vector<dos_test::DosCase> cases;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (!OnlyWhatDosBoxCanDo(launches[i], box.program)) return {};
-    cases.push_back({folders[i].string(), launches[i].arguments, folders[i]});
+    cases.push_back({launches[i].arguments, folders[i]});
   }
 
   // The sessions' own folders go under a scratch folder of their own.
@@ -110,11 +102,8 @@ std::vector<Exit> RunTavlenInEach(const std::vector<fs::path>& folders,
 }
 
 fs::path FileOfTheProgram(const fs::path& folder, std::string_view name) {
-  const std::string wanted = Lower(std::string(name));
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (Lower(entry.path().filename().string()) == wanted) return entry.path();
-  return folder / name;
+  fs::path found = dos_test::FindAnyCase(folder, name);
+  return found.empty() ? folder / name : found;
 }
 
 // DOSBox reads host files through the C library, to their end or a byte

@@ -27,8 +27,8 @@ const char* SyscallName(Syscall call) {
       return "close output";
     case Syscall::kConsole:
       return "console";
-    case Syscall::kExitProcess:
-      return "ExitProcess";
+    case Syscall::kExitOnInterrupt:
+      return "exit on interrupt";
     case Syscall::kStray:
       return "stray";
     default:

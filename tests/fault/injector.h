@@ -24,15 +24,15 @@ namespace tavlen::fault {
 // disposition, a console handler, an interrupt vector), which each platform
 // names (tests/kit.h).
 enum class Syscall : std::uint8_t {
-  kOpenInput,     // open of tavlen.in for reading only
-  kReadInput,     // read from the input handle
-  kCloseInput,    // close of the input handle
-  kCreateOutput,  // open of tavlen.out to create or cut it
-  kWriteOutput,   // write to the output handle
-  kCloseOutput,   // close of the output handle
-  kConsole,       // write to standard output
-  kExitProcess,   // the end of the process, asked for by the keyboard handler
-  kStray,         // anything else: writing the input, an unknown path or handle
+  kOpenInput,        // open of tavlen.in for reading only
+  kReadInput,        // read from the input handle
+  kCloseInput,       // close of the input handle
+  kCreateOutput,     // open of tavlen.out to create or cut it
+  kWriteOutput,      // write to the output handle
+  kCloseOutput,      // close of the output handle
+  kConsole,          // write to standard output
+  kExitOnInterrupt,  // the end of the process, asked for by the keyboard handler
+  kStray,            // anything else: writing the input, an unknown path or handle
   kPlatform1,
   kPlatform2,
   kPlatform3,

@@ -156,7 +156,7 @@ struct Wrappers {
   static VOID WINAPI ExitProcess(UINT status) {
     Injector& in = Injector::Active();
     in.platform().exit_status = static_cast<long>(status);
-    in.Record(Syscall::kExitProcess, -1, in.Match(Syscall::kExitProcess));
+    in.Record(Syscall::kExitOnInterrupt, -1, in.Match(Syscall::kExitOnInterrupt));
   }
 };
 
