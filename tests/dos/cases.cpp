@@ -179,7 +179,7 @@ TEST(FaultCases, TavlenOutAsTheFailedCallLeftIt) {
     SCOPED_TRACE(std::string(SyscallName(c.call)) + ", " + (c.fault.device ? "device fault " : "") +
                  std::to_string(c.fault.error));
     const RunResult run = RunOnFixture({Once(c.call, c.fault)});
-    EXPECT_EQ(run.status, c.fault.device ? 150 + c.fault.error : c.fault.error);
+    EXPECT_EQ(run.status, c.fault.device ? numbers::kDeviceFaults + c.fault.error : c.fault.error);
     EXPECT_EQ(run.output_after.content, c.output) << Describe(run.events);
   }
 }

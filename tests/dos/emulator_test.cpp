@@ -133,7 +133,7 @@ struct FileCall {
   std::uint8_t function;
   int occurrence;
   ErrorNumber fault::OracleRow::*number;
-  const char* location;
+  Location location;
 };
 
 std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
@@ -246,7 +246,8 @@ TEST(DosEmulator, EveryDeviceFaultThroughInt24) {
         const PcOutcome outcome = RunFixture(setup);
         EXPECT_EQ(outcome.answers, std::vector<std::uint8_t>{kFail});
         if (fail_allowed) {
-          ExpectEndedItself(outcome, 150 + code, Report(150 + code, call.location));
+          ExpectEndedItself(outcome, tests::numbers::kDeviceFaults + code,
+                            Report(tests::numbers::kDeviceFaults + code, call.location));
         } else {
           ExpectEndedByDos(outcome, End::kCriticalErrorAbort);
         }
