@@ -141,7 +141,8 @@ TEST(FaultCases, ControlHandlerEndsWith255OnCtrlCAndCtrlBreak) {
     const std::vector<Syscall> calls = CallsOf(injector.events());
     if (c.ends) {
       // Out of the list first, so a second Ctrl-C meets the default.
-      EXPECT_EQ(calls, (std::vector<Syscall>{kCtrlHandler, kCtrlHandler, Syscall::kExitOnInterrupt}));
+      EXPECT_EQ(calls,
+                (std::vector<Syscall>{kCtrlHandler, kCtrlHandler, Syscall::kExitOnInterrupt}));
       EXPECT_FALSE(injector.platform().TakeBackHandler()) << "the handler did not take itself out";
     } else {
       EXPECT_EQ(calls, std::vector<Syscall>{kCtrlHandler});
