@@ -6,7 +6,7 @@
 // platform lacks one of the files, naming it; a file that leaves a hook out
 // fails to link, the linker naming the hook.
 //
-//   1. tests/<p>/CMakeLists.txt  tavlen_port(<p> ...): how its tests are
+//   1. tests/<p>/CMakeLists.txt  tavlen_port(...): how its tests are
 //                                built and run (tests/CMakeLists.txt)
 //   2. tests/<p>/scratch.cpp     what the scratch folders need of the system
 //   3. tests/<p>/launcher.cpp    how an end-to-end test starts the program
@@ -75,7 +75,8 @@ Exit RunTavlen(const Launch& launch = {});
 // the launch of the same place says, and gives back how each run ended, in
 // that order. tests/run_in_each.cpp runs them one after another, with
 // FileOfTheProgram below as the host names the file; a launcher for which a
-// start costs far more than a run (DOSBox) runs them in few starts.
+// start costs far more than a run (a whole emulated machine) runs them in
+// few starts.
 std::vector<Exit> RunTavlenInEach(const std::vector<std::filesystem::path>& folders,
                                   const std::vector<Launch>& launches);
 
@@ -180,8 +181,8 @@ std::span<const CloseCase> CloseAfterWriteCases();
 // only this platform has).
 
 // The keyboard interrupt's handler as a run found it and left it, the
-// platform's own way (the SIGINT disposition; the console control handler
-// registered or not; the interrupt vectors).
+// platform's own way (a signal disposition, a registered handler, an
+// interrupt vector).
 struct HandlerSnapshot;
 
 // Taken with the injector in place, before the program runs.

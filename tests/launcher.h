@@ -41,8 +41,7 @@ struct Exit {
 class Running {
  public:
   virtual ~Running() = default;
-  // Ctrl-C: SIGINT to the process, or CTRL_C_EVENT to the console it shares
-  // with the test.
+  // Ctrl-C, as the system delivers it to the process.
   virtual void Interrupt() = 0;
   // True when the process ends within the limit; it is not reaped.
   virtual bool EndsWithin(std::chrono::milliseconds limit) = 0;
@@ -58,13 +57,11 @@ struct PlatformSettings;
 struct Launch {
   std::filesystem::path program = ProgramUnderTest();
   std::vector<std::string> arguments;
-  // Started with Ctrl-C ignored, as a parent that ignores it starts it: a
-  // background job of a script on POSIX, SetConsoleCtrlHandler(NULL, TRUE)
-  // in the parent on Windows.
+  // Started with Ctrl-C ignored, as a parent that ignores it starts it (a
+  // background job of a script).
   bool ignore_interrupt = false;
   // Where standard output goes: a pipe the test reads, or somewhere a write
-  // must fail. kClosed is a closed descriptor on POSIX and no handle at all
-  // on Windows.
+  // must fail; kClosed is no standard output at all.
   enum class Output { kPipe, kBrokenPipe, kFullDisk, kClosed } output = Output::kPipe;
   // Nothing unless a request of the launcher's has been made (tests/kit.h).
   std::shared_ptr<PlatformSettings> settings;

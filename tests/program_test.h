@@ -26,7 +26,7 @@ inline void Input(const std::string& bytes) {
 // The cases of one test, each in a folder of its own under one scratch
 // folder: all arranged first, then run through one launcher call, then
 // checked, so that a launcher that starts a whole machine for its runs
-// (DOSBox) starts few.
+// (an emulated machine) starts few.
 class Batch {
  public:
   // Makes the next case's folder and arranges it, as the current folder

@@ -8,9 +8,9 @@
 # platform-free logic) and source files (a platform layer built for this
 # machine); LABELS, after them, gives its tests labels. The build's own platform:
 #   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_program)
-# another platform's layer built for this machine, with the shared logic
-# (from that platform's tests/<platform>/CMakeLists.txt):
-#   tavlen_fault_test(fault_test_dos dos tavlen_portable ${PROJECT_SOURCE_DIR}/platform/dos/platform.cpp)
+# another platform's layer built for this machine, with the portable part
+# (from that platform's tests/<p>/CMakeLists.txt):
+#   tavlen_fault_test(fault_test_<p> <p> tavlen_portable ${PROJECT_SOURCE_DIR}/platform/<p>/platform.cpp)
 function(tavlen_fault_test name platform)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LABELS")
   set(libraries)

@@ -77,7 +77,7 @@ CallMask FileCalls(FileRole role);
 // What an injected call does instead of its work: fail with error, or (for a
 // write) transfer only the first half of the bytes and say so. A device
 // fault fails the call the way a system reports trouble with the device
-// itself, apart from the call's own codes (DOS's critical-error interrupt),
+// itself, apart from the call's own codes (a critical-error interrupt),
 // with error as the fault's code, which may be 0.
 struct Fault {
   int error = 0;
