@@ -84,7 +84,7 @@ TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   struct Case {
     const char* what;
     std::vector<Rule> rules;
-    const char* console;
+    std::string console;
   };
   const Case cases[] = {
       {"pieces, each short",
