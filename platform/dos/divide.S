@@ -33,7 +33,8 @@ divide:
         # A divisor of 2^32 or more: the quotient fits 32 bits, and the
         # dividend's upper half is below the divisor, so it starts as the
         # remainder; then one bit of the lower half at a time, 32 steps,
-        # DL counting them.
+        # DL counting them. Before the last shift the remainder is at most
+        # the dividend's upper 63 bits, so no bit is ever shifted out of it.
         movl %edx, %esi
         xorl %edi, %edi
         xorl %edx, %edx
@@ -41,8 +42,6 @@ divide:
 1:      addl %eax, %eax
         adcl %esi, %esi
         adcl %edi, %edi
-        # A bit shifted out of the remainder leaves it above any divisor.
-        jc 2f
         cmpl %ecx, %edi
         jb 3f
         ja 2f

@@ -280,20 +280,25 @@ std::vector<PcSetup> DeepRuns(const PcSetup& base) {
 
 TEST(DosImage, TheStackAskedForIsWhatTheRunsNeed) {
   // With SP one byte below the lowest it takes, the start-up refuses; from
-  // there on it runs, and every one of the deepest runs stays clear of the
-  // data with SP at that lowest. The deepest of them, with the page's
-  // margin, fits what the start-up asks for.
+  // there on it runs, in a whole segment and in a block whose end lies
+  // above SP; and every one of the deepest runs stays clear of the data
+  // with SP at that lowest. The deepest of them, with the page's margin,
+  // fits what the start-up asks for.
   const std::uint32_t lowest = LowestSp();
   ScratchFolder folder;
-  for (std::uint32_t sp = lowest - 16; sp <= lowest + 16; ++sp) {
-    SCOPED_TRACE("SP = " + std::to_string(sp) + ", the lowest taken " + std::to_string(lowest));
-    PcSetup setup;
-    setup.entry_sp = static_cast<std::uint16_t>(sp);
-    const PcOutcome outcome = RunWith(setup);
-    if (sp < lowest) {
-      ExpectRefused(outcome);
-    } else {
-      ExpectClean(outcome);
+  for (const std::uint32_t paragraphs : {kFullSegment, (lowest + 0x800) / 16}) {
+    for (std::uint32_t sp = lowest - 16; sp <= lowest + 16; ++sp) {
+      SCOPED_TRACE("SP = " + std::to_string(sp) + ", the lowest taken " + std::to_string(lowest) +
+                   ", a block of " + std::to_string(paragraphs) + " paragraphs");
+      PcSetup setup;
+      setup.paragraphs = paragraphs;
+      setup.entry_sp = static_cast<std::uint16_t>(sp);
+      const PcOutcome outcome = RunWith(setup);
+      if (sp < lowest) {
+        ExpectRefused(outcome);
+      } else {
+        ExpectClean(outcome);
+      }
     }
   }
   std::uint32_t deepest = 0;
