@@ -27,7 +27,7 @@ SECTIONS
 }
 
 /* The lowest SP a run may start from: the data below, and 1,024 bytes of
-   stack above, the most a run uses (886 bytes, the deepest of the
+   stack above, the most a run uses (888 bytes, the deepest of the
    emulator's runs, tests/dos/image_test.cpp) and a margin of at least 128.
    The start-up refuses a smaller stack with "Not enough memory". */
 __stack_floor = __bss_end + 1024;
