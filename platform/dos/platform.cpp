@@ -40,7 +40,7 @@ ErrorNumber Call(Registers& registers) {
   Sys().Int21(registers);
   if (tavlen_critical_raised != 0) {
     const auto fault = static_cast<std::uint8_t>(tavlen_critical_code & 0xFF);
-    return fault <= kLastFaultCode ? static_cast<ErrorNumber>(kWriteProtected + fault)
+    return fault <= kLastFaultCode ? static_cast<ErrorNumber>(kDeviceFaults + fault)
                                    : kGeneralFailure;
   }
   if (!registers.carry) return kNone;

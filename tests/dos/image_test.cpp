@@ -92,16 +92,20 @@ void ExpectRefused(const PcOutcome& outcome) {
 struct FileCall {
   std::uint8_t function;
   int occurrence;
-  const char* location;
+  Location location;
   bool before_create;  // tavlen.out is still the older one after it fails
   bool closes_after;   // a failed write still lets the close release the file
 };
 
 const std::vector<FileCall>& FileCalls() {
-  static const std::vector<FileCall> calls = {
-      {kOpen, 1, "0000:0010", true, false},  {kRead, 1, "0000:0024", true, false},
-      {kClose, 1, "0000:0032", true, false}, {kCreate, 1, "0000:004E", true, false},
-      {kWrite, 1, "0000:0073", false, true}, {kClose, 2, "0000:0073", false, false}};
+  // The line reaches the file as it is closed: a failed write is
+  // reported by the close's check.
+  static const std::vector<FileCall> calls = {{kOpen, 1, tests::at::kOpenInput, true, false},
+                                              {kRead, 1, tests::at::kReadInput, true, false},
+                                              {kClose, 1, tests::at::kCloseInput, true, false},
+                                              {kCreate, 1, tests::at::kCreateOutput, true, false},
+                                              {kWrite, 1, tests::at::kCloseOutput, false, true},
+                                              {kClose, 2, tests::at::kCloseOutput, false, false}};
   return calls;
 }
 
