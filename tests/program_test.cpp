@@ -201,8 +201,8 @@ const std::vector<Row>& Rows() {
        true},
       // Linux fails the read with EIO; Wine with 21, the drive not ready.
       // DOSBox reads the host's /proc file as empty, and no read fault
-      // reaches DOS from the host; the host tests make DOS's read faults
-      // (tests/dos/dos_platform_test.cpp).
+      // reaches DOS from the host; the emulated PC makes DOS's read faults
+      // (tests/dos/emulator_test.cpp, and the fault sweep of tavlen.com).
       {"unreadable input",
        [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
        {Fails(161, "0000:0024"), Fails(152, "0000:0024"), kNotMade},
@@ -331,7 +331,7 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
 }
 
 TEST(Program, AFailedReportLeavesTheStatusAlone) {
-  // The host tests fail DOS's report (tests/dos/dos_platform_test.cpp).
+  // DOS's function 06h, which writes the report, tells of no failure.
   if (kTarget == Platform::kDos)
     GTEST_SKIP() << "no report fails under DOSBox: DOS has no pipes, DOSBox reports the whole "
                     "count for a write to a full disk, and DOS's shell cannot start a program "
@@ -353,7 +353,7 @@ TEST(Program, AFailedReportLeavesTheStatusAlone) {
 }
 
 TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
-  // The host tests make DOS's Ctrl-C (tests/dos/dos_platform_test.cpp).
+  // The emulated PC makes DOS's Ctrl-C (tests/dos/emulator_test.cpp).
   if (kTarget == Platform::kDos)
     GTEST_SKIP() << "DOSBox never calls int 23h for a program, and no FIFO reaches it";
   for (const bool ignored : {false, true}) {

@@ -122,6 +122,7 @@ Pc::Pc(const std::vector<std::uint8_t>& image, const PcSetup& setup)
     : image_(image), setup_(setup) {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) throw std::runtime_error("uc_open");
   for (const Injection& injection : setup.injections) model_.Inject(injection);
+  model_.Watch(setup.watcher);
 }
 
 Pc::~Pc() {

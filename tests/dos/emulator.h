@@ -43,6 +43,8 @@ struct PcSetup {
   // EAX, EBX, ECX, EDX, ESI, EDI, EBP and ESP.
   int scramble_return = kNoReturn;
   std::vector<Injection> injections;
+  // Put to every int 21h call, when given (dos_model.h).
+  CallWatcher* watcher = nullptr;
 };
 
 struct PcOutcome {

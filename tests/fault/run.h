@@ -44,16 +44,8 @@ Stamp StampOf(const char* path);
 // ---------------------------------------------------------------------------
 // The keyboard interrupt's handler as a run found it and left it, each
 // platform's own way (the SIGINT disposition; the console control handler
-// registered or not); defined beside that platform's cases.
+// registered or not; the vectors); defined beside that platform's cases.
 struct HandlerSnapshot;
-
-// Taken with the injector in place, before the program runs.
-std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector);
-
-// After the run, with the injector still in place: fails the test when the
-// run did not leave the handler as it found it, and puts it right, so a
-// handler left behind cannot pass for the one the next run finds.
-void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector& injector);
 
 // ---------------------------------------------------------------------------
 // The run.
@@ -71,7 +63,15 @@ struct RunResult {
   int InputsOpened() const;
 };
 
-// The run in the current folder as it is.
+// The platform's run of the program, once, in the current folder as it is,
+// under rules: the status, whether a rule answered a call, the calls, the
+// console and the handlers; and every check a run on that platform must
+// pass whatever it met, the handler put back among them. A platform whose
+// test programs run the program in-process gives it with
+// tests/fault/in_process.cpp; DOS runs tavlen.com on an emulated PC.
+RunResult RunProgramUnder(std::vector<Rule> rules);
+
+// The run in the current folder as it is, with the files before and after.
 RunResult RunWith(std::vector<Rule> rules);
 
 // Fresh fixture files, then the run.

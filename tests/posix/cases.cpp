@@ -22,6 +22,7 @@
 #include "platform/posix/syscalls.h"
 #include "solver/run.h"
 #include "solver/solver.h"
+#include "tests/fault/in_process.h"
 #include "tests/fault/injector.h"
 #include "tests/fault/run.h"
 #include "tests/posix/injector.h"

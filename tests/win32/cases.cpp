@@ -17,6 +17,7 @@
 #include "platform/win32/syscalls.h"
 #include "solver/run.h"
 #include "solver/solver.h"
+#include "tests/fault/in_process.h"
 #include "tests/fault/run.h"
 #include "tests/scratch.h"
 #include "tests/win32/injector.h"
