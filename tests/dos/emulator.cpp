@@ -208,7 +208,7 @@ void Pc::Load() {
   put_word(psp + 2, static_cast<std::uint16_t>(top));
   // The int 22h, 23h and 24h vectors DOS saves at 0Ah, 0Eh and 12h.
   for (const auto& [at, vector] :
-       {std::pair{0x0E, kDosControlC}, std::pair{0x12, kDosCriticalError}}) {
+       {std::pair{0x0EU, kDosControlC}, std::pair{0x12U, kDosCriticalError}}) {
     put_word(psp + at, vector.offset);
     put_word(psp + at + 2, vector.segment);
   }
