@@ -23,7 +23,6 @@
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
 #include "tests/expected.h"
-#include "tests/fault/oracle.h"
 #include "tests/scratch.h"
 
 namespace tavlen::dos_test {
@@ -33,6 +32,7 @@ namespace fs = std::filesystem;
 using tests::kSentinel;
 using tests::ReadFile;
 using tests::Report;
+namespace at = tests::at;
 using tests::ScratchFolder;
 using tests::WriteFile;
 constexpr std::int32_t kN = 1234;
@@ -138,13 +138,12 @@ void ExpectClean(const PcOutcome& outcome) {
   EXPECT_EQ(ReadFile("tavlen.out"), Tally());
 }
 
-// The file calls of a clean run, with the number each gives and where its
-// report says it stopped, when DOS fails it with a row's code.
+// The file calls of a clean run, with where a report says the run stopped
+// when one fails.
 struct FileCall {
   std::uint8_t function;
   int occurrence;
-  ErrorNumber fault::OracleRow::*number;
-  const char* location;
+  Location location;
 };
 
 std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
@@ -154,23 +153,20 @@ std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
   for (const Call& call : clean) {
     switch (call.function) {
       case kOpen:
-        calls.push_back({kOpen, 1, &fault::OracleRow::open, "0000:0010"});
+        calls.push_back({kOpen, 1, at::kOpenInput});
         break;
       case kRead:
-        calls.push_back({kRead, ++reads, &fault::OracleRow::read, "0000:0024"});
+        calls.push_back({kRead, ++reads, at::kReadInput});
         break;
       case kCreate:
-        calls.push_back({kCreate, 1, &fault::OracleRow::create, "0000:004E"});
+        calls.push_back({kCreate, 1, at::kCreateOutput});
         break;
       case kWrite:
-        calls.push_back({kWrite, 1, &fault::OracleRow::write, "0000:0073"});
+        calls.push_back({kWrite, 1, at::kCloseOutput});
         break;
       case kClose:
         ++closes;
-        calls.push_back(
-            {kClose, closes,
-             closes == 1 ? &fault::OracleRow::close_input : &fault::OracleRow::close_output,
-             closes == 1 ? "0000:0032" : "0000:0073"});
+        calls.push_back({kClose, closes, closes == 1 ? at::kCloseInput : at::kCloseOutput});
         break;
       default:
         break;
@@ -211,10 +207,10 @@ TEST(DosEmulator, RunsOverRealFiles) {
       {"the largest N whose count fits", "1096627\r\n", false, false, 0, "", "2147483530\r\n"},
       {"the first N whose count wraps", "1096628\r\n", false, false, 0, "", "-2147479849\r\n"},
       {"the least N whose count is 0", "-2147483644", false, false, 0, "", "0\r\n"},
-      {"missing input", std::nullopt, false, false, 2, Report(2, "0000:0010"), kSentinel},
-      {"folder as input", std::nullopt, true, false, 5, Report(5, "0000:0010"), kSentinel},
-      {"not a number", "12abc\r\n", false, false, 106, Report(106, "0000:0024"), kSentinel},
-      {"folder as output", "25\r\n", false, true, 5, Report(5, "0000:004E"), std::nullopt},
+      {"missing input", std::nullopt, false, false, 2, Report(2, at::kOpenInput), kSentinel},
+      {"folder as input", std::nullopt, true, false, 5, Report(5, at::kOpenInput), kSentinel},
+      {"not a number", "12abc\r\n", false, false, 106, Report(106, at::kReadInput), kSentinel},
+      {"folder as output", "25\r\n", false, true, 5, Report(5, at::kCreateOutput), std::nullopt},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,7 +264,8 @@ TEST(DosEmulator, EveryDeviceFaultThroughInt24) {
         const PcOutcome outcome = RunFixture(setup);
         EXPECT_EQ(outcome.answers, std::vector<std::uint8_t>{kFail});
         if (fail_allowed) {
-          ExpectEndedItself(outcome, 150 + code, Report(150 + code, call.location));
+          ExpectEndedItself(outcome, tests::numbers::kDeviceFaults + code,
+                            Report(tests::numbers::kDeviceFaults + code, call.location));
         } else {
           ExpectEndedByDos(outcome, End::kCriticalErrorAbort);
         }

@@ -15,11 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "solver/run.h"
-#include "tests/dos/emulator.h"
-#include "tests/fault/run.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 namespace {
@@ -27,7 +24,6 @@ namespace {
 using dos_test::Call;
 using dos_test::CallFault;
 using dos_test::DosRegisters;
-using dos_test::FarPointer;
 using dos_test::FaultKind;
 
 // Function 3Dh with AL = 0: read access, in the compatibility sharing mode.
@@ -164,48 +160,23 @@ std::span<const PlatformFileCall> PlatformFileCalls() {
 
 // The program is not in this process: the watcher is put to the emulated
 // PC's calls for the run instead.
-void Injector::Install() {
-  platform_ = std::make_shared<PlatformState>();
+void InstallWrappers(Injector& injector) {
+  injector.platform_ = std::make_shared<PlatformState>();
 }
 
 // What a failed run left open, the model closes as it goes, as DOS does at
 // the process end.
-void Injector::Uninstall() {}
+void RemoveWrappers(Injector& /*injector*/) {}
 
-// Where the vectors were as the run ended through function 4Ch, and once it
-// was over.
-struct HandlerSnapshot {
-  FarPointer control_c_at_end, critical_error_at_end;
-  FarPointer control_c_after, critical_error_after;
-};
-
-RunResult RunProgramUnder(std::vector<Rule> rules) {
-  RunResult run;
-  Injector injector(std::move(rules));
+dos_test::PcOutcome RunImageUnder(Injector& injector) {
   Wrappers watcher(injector);
-  EXPECT_FALSE(Image().empty()) << TAVLEN_DOS_COM << " is missing or empty";
   dos_test::PcSetup setup;
   setup.watcher = &watcher;
-  const dos_test::PcOutcome outcome = dos_test::RunOnPc(Image(), setup);
-  run.status = outcome.end == dos_test::End::kExit ? outcome.status : -1;
-  run.fired = injector.Fired();
-  run.events = injector.events();
-  run.console = injector.console();
-  run.handlers = std::make_shared<HandlerSnapshot>(
-      HandlerSnapshot{outcome.control_c_at_end, outcome.critical_error_at_end,
-                      outcome.control_c_after, outcome.critical_error_after});
-  // Checked for every run: it ends itself through function 4Ch with both
-  // vectors as it found them, and nothing went wrong on the PC: no call DOS
-  // would refuse or that would harm a file, no file call without the
-  // program's handlers, no report before the old ones are back, no CPU
-  // fault, no write outside the program's memory, the stack clear of the
-  // data.
-  EXPECT_EQ(outcome.end, dos_test::End::kExit) << "DOS ended the run";
-  EXPECT_EQ(outcome.control_c_at_end, dos_test::kDosControlC) << "vector 23h not put back";
-  EXPECT_EQ(outcome.critical_error_at_end, dos_test::kDosCriticalError)
-      << "vector 24h not put back";
-  for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
-  return run;
+  return dos_test::RunOnPc(Image(), setup);
+}
+
+bool ImageIsThere() {
+  return !Image().empty();
 }
 
 }  // namespace tavlen::fault

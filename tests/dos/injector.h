@@ -4,9 +4,10 @@
 // tavlen.com itself on the emulated PC of emulator.h: the injector watches
 // every int 21h call the image makes, names it by its function and by the
 // name or handle it is given, and has the DOS model fail the calls its
-// rules answer (injector.cpp).
+// rules answer (injector.cpp); the sweep's run is in cases.cpp.
 #pragma once
 
+#include "tests/dos/emulator.h"
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
@@ -21,5 +22,11 @@ inline constexpr Syscall kSetVector24 = Syscall::kPlatform4;
 // Nothing beyond the shared bookkeeping: the program runs on the emulated
 // PC, which keeps the rest.
 struct PlatformState {};
+
+// tavlen.com, as the build made it (TAVLEN_DOS_COM), run once on the
+// emulated PC in the current folder, the injector watching its calls; and
+// whether the image is there to run.
+dos_test::PcOutcome RunImageUnder(Injector& injector);
+bool ImageIsThere();
 
 }  // namespace tavlen::fault

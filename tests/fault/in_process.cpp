@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The fault sweep's run for a platform whose test programs link the
-// program: RunProgram() in this process, with the injector in the seam.
-#include "tests/fault/in_process.h"
+// The fault sweep's run for the tests of a build's own platform, whose test
+// programs link the program: RunProgram() in this process, with the
+// injector in the seam, and the handler held to what the run found
+// (tests/kit.h, part 6).
+#include <utility>
+#include <vector>
 
 #include "solver/run.h"
+#include "tests/fault/run.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 

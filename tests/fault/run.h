@@ -13,6 +13,7 @@
 #include "solver/run.h"
 #include "tests/expected.h"
 #include "tests/fault/injector.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 
@@ -26,7 +27,7 @@ inline constexpr std::int32_t kN = 1234;
 // to the end of the file with no CR, so the last read finds the end.
 std::string InputText();
 
-// What a clean run of the fixture writes to tavlen.out.
+// What a clean run of the fixture writes to tavlen.out: the tally for kN.
 std::string TallyLine();
 
 // The older tavlen.out every fixture starts with.
@@ -40,12 +41,6 @@ struct Stamp {
 };
 
 Stamp StampOf(const char* path);
-
-// ---------------------------------------------------------------------------
-// The keyboard interrupt's handler as a run found it and left it, each
-// platform's own way (the SIGINT disposition; the console control handler
-// registered or not; the vectors); defined beside that platform's cases.
-struct HandlerSnapshot;
 
 // ---------------------------------------------------------------------------
 // The run.
@@ -63,15 +58,8 @@ struct RunResult {
   int InputsOpened() const;
 };
 
-// The platform's run of the program, once, in the current folder as it is,
-// under rules: the status, whether a rule answered a call, the calls, the
-// console and the handlers; and every check a run on that platform must
-// pass whatever it met, the handler put back among them. A platform whose
-// test programs run the program in-process gives it with
-// tests/fault/in_process.cpp; DOS runs tavlen.com on an emulated PC.
-RunResult RunProgramUnder(std::vector<Rule> rules);
-
-// The run in the current folder as it is, with the files before and after.
+// The run in the current folder as it is, made by the platform's
+// RunProgramUnder (tests/kit.h), with the files before and after.
 RunResult RunWith(std::vector<Rule> rules);
 
 // Fresh fixture files, then the run.
@@ -85,10 +73,6 @@ std::string Describe(const std::vector<Event>& events);
 
 // The calls alone, in their order.
 std::vector<Syscall> CallsOf(const std::vector<Event>& events);
-
-// The report line the program must write for number at where
-// (tests::Report, with the location spelled out).
-std::string ReportFor(ErrorNumber number, Location where);
 
 // The number a report line names; -1 when the line has none.
 int NumberIn(std::string_view report);

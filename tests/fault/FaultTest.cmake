@@ -8,9 +8,9 @@
 # files; LABELS, after them, gives its tests labels, TEST_PREFIX a prefix
 # that keeps their names apart from the build's own sweep. The build's own
 # platform runs the program in-process (in_process.cpp):
-#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_core in_process.cpp)
-# another platform's runs it its own way, from its tests/<platform>/CMakeLists.txt
-# (DOS: tavlen.com on an emulated PC).
+#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_program fault/in_process.cpp)
+# another platform runs it its own way (its RunProgramUnder), from its
+# tests/<p>/CMakeLists.txt (DOS: tavlen.com on an emulated PC).
 function(tavlen_fault_test name platform)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "TEST_PREFIX" "LABELS")
   set(libraries)
@@ -23,11 +23,10 @@ function(tavlen_fault_test name platform)
     endif()
   endforeach()
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(port ${PROJECT_SOURCE_DIR}/tests/${platform})
   add_executable(${name}
                  ${here}/fault_test.cpp ${here}/run.cpp ${here}/injector.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/injector.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/oracle.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/cases.cpp ${sources})
+                 ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)
   set(discover)
@@ -39,5 +38,3 @@ function(tavlen_fault_test name platform)
   endif()
   tavlen_discover(${name} ${discover})
 endfunction()
-
-tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_core ${CMAKE_CURRENT_SOURCE_DIR}/in_process.cpp)
