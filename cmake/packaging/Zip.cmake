@@ -8,7 +8,7 @@
 # date of the changelog's newest entry, with fixed modes and no owner.
 # ZIP_OPTIONS go to zip as they are. The texts for the ZIP come first:
 #   tavlen_zip_text(OUT DESTINATION IN [MANDOC])
-# installs IN with CR LF line ends (DosText.cmake) as DESTINATION/OUT; IN
+# installs IN with CR LF line ends (ZipText.cmake) as DESTINATION/OUT; IN
 # is a manual page, rendered as text by MANDOC, when that is given. The
 # text is written while configuring, as the page itself is, so cpack finds
 # it whatever targets were built, the program alone among them; a change
@@ -20,7 +20,7 @@ function(tavlen_zip_text out destination in)
   if(ARGC GREATER 3)
     set(mandoc -DMANDOC=${ARGV3})
   endif()
-  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DosText.cmake)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZipText.cmake)
   execute_process(COMMAND ${CMAKE_COMMAND} ${mandoc} -DIN=${in} -DOUT=${text} -P ${script}
                   COMMAND_ERROR_IS_FATAL ANY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${in} ${script})

@@ -7,8 +7,8 @@
 
 install(TARGETS tavlen RUNTIME DESTINATION .)
 
-include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/win32/README.TXT.in
+include(${PROJECT_SOURCE_DIR}/cmake/packaging/Zip.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.TXT.in
                ${PROJECT_BINARY_DIR}/win32-templates/README.TXT @ONLY)
 tavlen_zip_text(README.TXT . ${PROJECT_BINARY_DIR}/win32-templates/README.TXT)
 tavlen_zip_text(LICENSE.TXT . ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -20,7 +20,7 @@ find_program(TAVLEN_MANDOC mandoc)
 mark_as_advanced(TAVLEN_MANDOC)
 if(TAVLEN_MANDOC)
   set(tavlen_man_html ${PROJECT_BINARY_DIR}/man/tavlen.html)
-  set(tavlen_render ${CMAKE_CURRENT_LIST_DIR}/RenderPage.cmake)
+  set(tavlen_render ${PROJECT_SOURCE_DIR}/cmake/packaging/RenderPage.cmake)
   execute_process(COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DPAGE=${TAVLEN_MAN_PAGE}
                           -DHTML=${tavlen_man_html} -P ${tavlen_render}
                   COMMAND_ERROR_IS_FATAL ANY)
