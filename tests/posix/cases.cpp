@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -152,48 +153,105 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
 }
 
 // A Ctrl-C typed just as the program makes a call: SIGINT raised from
-// inside that call, past the injector, in a child of the test's own. A
-// raise that fails fails the call, and so the case.
-ssize_t ReadThenInterrupted(int fd, void* buffer, size_t count) {
-  if (::raise(SIGINT) != 0) return -1;
-  return platform::RealSystemCalls().read(fd, buffer, count);
+// inside that call, before or after the kernel's part of it, past the
+// injector, in a child of the test's own. A raise that fails ends the
+// child with a status no case expects.
+enum class Moment : std::uint8_t {
+  kLookAtInterrupt,  // as the run looks at SIGINT's disposition, before its handler is in
+  kHandlerIn,        // just after the handler went in
+  kInputRead,        // as the input is read
+  kOutputCut,        // just after the create cut tavlen.out
+  kLineGoingOut,     // as the line is written to tavlen.out
+  kLineWritten,      // just after the line went to tavlen.out, before its close
+  kReport,           // as the report of a failure is written
+};
+
+Moment interrupt_at;
+
+void InterruptAt(Moment moment) {
+  if (moment == interrupt_at && ::raise(SIGINT) != 0) ::_exit(125);
 }
 
-ssize_t ReportInterrupted(int fd, const void* buffer, size_t count) {
-  if (fd != STDOUT_FILENO) return platform::RealSystemCalls().write(fd, buffer, count);
-  if (::raise(SIGINT) != 0) return -1;
-  return static_cast<ssize_t>(count);
+const platform::SystemCalls& Real() {
+  return platform::RealSystemCalls();
 }
 
-// While the run goes on, Ctrl-C ends it with 255. Once it has its outcome,
-// the disposition it found is back before the report goes out, so a Ctrl-C
-// then ends it as it would end any program: by the signal (130 in a shell),
-// or not at all when it was ignored from the start.
-TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
+int SigactionInterrupted(int signal, const struct sigaction* act, struct sigaction* old) {
+  if (signal == SIGINT && act == nullptr) InterruptAt(Moment::kLookAtInterrupt);
+  const int result = Real().sigaction(signal, act, old);
+  if (signal == SIGINT && act != nullptr) InterruptAt(Moment::kHandlerIn);
+  return result;
+}
+
+int OpenInterrupted(const char* path, int flags, mode_t mode) {
+  const int fd = Real().open(path, flags, mode);
+  if (fd >= 0 && std::strcmp(path, kOutputName) == 0) InterruptAt(Moment::kOutputCut);
+  return fd;
+}
+
+ssize_t ReadInterrupted(int fd, void* buffer, size_t count) {
+  InterruptAt(Moment::kInputRead);
+  return Real().read(fd, buffer, count);
+}
+
+// The report is not written anywhere: the test reads only how the child ended.
+ssize_t WriteInterrupted(int fd, const void* buffer, size_t count) {
+  if (fd == STDOUT_FILENO) {
+    InterruptAt(Moment::kReport);
+    return static_cast<ssize_t>(count);
+  }
+  InterruptAt(Moment::kLineGoingOut);
+  const ssize_t written = Real().write(fd, buffer, count);
+  InterruptAt(Moment::kLineWritten);
+  return written;
+}
+
+// While the run goes on, from the moment its handler is in, Ctrl-C ends it
+// at once with 255; before that, as while a process starts, it ends the
+// program by the signal (130 in a shell). Once tavlen.out has been cut,
+// what it held is gone: an interrupt before the line is written leaves it
+// empty, one after leaves the line. Once the run has its outcome, the
+// disposition it found is back before the report goes out, so a Ctrl-C
+// then ends it as it would end any program: by the signal, or not at all
+// when it was ignored from the start.
+TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
   struct Case {
     const char* what;
-    bool in_report;
+    Moment at;
     Handler at_start;
-    int status;  // -1: ended by SIGINT
+    int status;          // -1: ended by SIGINT
+    const char* output;  // what tavlen.out holds afterwards
   };
+  const std::string tally = std::to_string(CountFor(25)) + "\r\n";
   const Case cases[] = {
-      {"while the input is read", false, SIG_DFL, 255},
-      {"while the report is written", true, SIG_DFL, -1},
-      {"while the report is written, ignored from the start", true, SIG_IGN, 2},
+      {"before the handler is in", Moment::kLookAtInterrupt, SIG_DFL, -1, kSentinel},
+      {"just after the handler went in", Moment::kHandlerIn, SIG_DFL, 255, kSentinel},
+      {"while the input is read", Moment::kInputRead, SIG_DFL, 255, kSentinel},
+      {"just after tavlen.out was cut", Moment::kOutputCut, SIG_DFL, 255, ""},
+      {"while the line is written out", Moment::kLineGoingOut, SIG_DFL, 255, ""},
+      {"after the line went out, before the close", Moment::kLineWritten, SIG_DFL, 255,
+       tally.c_str()},
+      {"while the report is written", Moment::kReport, SIG_DFL, -1, kSentinel},
+      {"while the report is written, ignored from the start", Moment::kReport, SIG_IGN, 2,
+       kSentinel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
-    if (!c.in_report) WriteFile(kInputName, "25\r\n");
+    // Without an input the run fails, and has a report to write.
+    if (c.at != Moment::kReport) WriteFile(kInputName, "25\r\n");
+    WriteFile(kOutputName, kSentinel);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
       ::alarm(20);
       if (::signal(SIGINT, c.at_start) == SIG_ERR) ::_exit(126);
-      if (c.in_report)
-        platform::Sys().write = ReportInterrupted;
-      else
-        platform::Sys().read = ReadThenInterrupted;
+      interrupt_at = c.at;
+      platform::SystemCalls& sys = platform::Sys();
+      sys.sigaction = SigactionInterrupted;
+      sys.open = OpenInterrupted;
+      sys.read = ReadInterrupted;
+      sys.write = WriteInterrupted;
       ::_exit(RunProgram());
     }
     int status = 0;
@@ -205,6 +263,7 @@ TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_EQ(WEXITSTATUS(status), c.status);
     }
+    EXPECT_EQ(ReadFile(kOutputName), c.output);
   }
 }
 
