@@ -218,21 +218,21 @@ TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
   struct Case {
     const char* what;
     Moment at;
+    int status;  // -1: ended by SIGINT
     Handler at_start;
-    int status;          // -1: ended by SIGINT
     const char* output;  // what tavlen.out holds afterwards
   };
   const std::string tally = std::to_string(CountFor(25)) + "\r\n";
   const Case cases[] = {
-      {"before the handler is in", Moment::kLookAtInterrupt, SIG_DFL, -1, kSentinel},
-      {"just after the handler went in", Moment::kHandlerIn, SIG_DFL, 255, kSentinel},
-      {"while the input is read", Moment::kInputRead, SIG_DFL, 255, kSentinel},
-      {"just after tavlen.out was cut", Moment::kOutputCut, SIG_DFL, 255, ""},
-      {"while the line is written out", Moment::kLineGoingOut, SIG_DFL, 255, ""},
-      {"after the line went out, before the close", Moment::kLineWritten, SIG_DFL, 255,
+      {"before the handler is in", Moment::kLookAtInterrupt, -1, SIG_DFL, kSentinel},
+      {"just after the handler went in", Moment::kHandlerIn, 255, SIG_DFL, kSentinel},
+      {"while the input is read", Moment::kInputRead, 255, SIG_DFL, kSentinel},
+      {"just after tavlen.out was cut", Moment::kOutputCut, 255, SIG_DFL, ""},
+      {"while the line is written out", Moment::kLineGoingOut, 255, SIG_DFL, ""},
+      {"after the line went out, before the close", Moment::kLineWritten, 255, SIG_DFL,
        tally.c_str()},
-      {"while the report is written", Moment::kReport, SIG_DFL, -1, kSentinel},
-      {"while the report is written, ignored from the start", Moment::kReport, SIG_IGN, 2,
+      {"while the report is written", Moment::kReport, -1, SIG_DFL, kSentinel},
+      {"while the report is written, ignored from the start", Moment::kReport, 2, SIG_IGN,
        kSentinel},
   };
   for (const Case& c : cases) {
