@@ -222,7 +222,6 @@ TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
     Handler at_start;
     const char* output;  // what tavlen.out holds afterwards
   };
-  const std::string tally = std::to_string(CountFor(25)) + "\r\n";
   const Case cases[] = {
       {"before the handler is in", Moment::kLookAtInterrupt, -1, SIG_DFL, kSentinel},
       {"just after the handler went in", Moment::kHandlerIn, 255, SIG_DFL, kSentinel},
@@ -230,7 +229,7 @@ TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
       {"just after tavlen.out was cut", Moment::kOutputCut, 255, SIG_DFL, ""},
       {"while the line is written out", Moment::kLineGoingOut, 255, SIG_DFL, ""},
       {"after the line went out, before the close", Moment::kLineWritten, 255, SIG_DFL,
-       tally.c_str()},
+       "2\r\n"},  // the tally for 25
       {"while the report is written", Moment::kReport, -1, SIG_DFL, kSentinel},
       {"while the report is written, ignored from the start", Moment::kReport, 2, SIG_IGN,
        kSentinel},
