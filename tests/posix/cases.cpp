@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fault cases only POSIX has: interrupted calls, signal dispositions
-// and where a Ctrl-C meets them, the kernel's answers for the folder
-// states, and a terminal as the input; and how a run's SIGINT disposition
-// is held to what it found.
+// and where a Ctrl-C meets them, two runs in one folder, the kernel's
+// answers for the folder states, and a terminal as the input; and how a
+// run's SIGINT disposition is held to what it found.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -264,6 +265,89 @@ TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
     }
     EXPECT_EQ(ReadFile(kOutputName), c.output);
   }
+}
+
+// Two runs in one folder, held at their calls through pipes between them:
+// one has read its number and cut tavlen.out when the other starts, each
+// cuts it before either writes, and the shorter line is written last.
+// Nothing makes the second wait for the first, so its line lands on the
+// start of the first one's, as the page warns.
+struct Handshake {
+  int tell_cut = -1;    // written to once tavlen.out has been cut
+  int wait_write = -1;  // read from before the line is written
+  int tell_write = -1;  // written to once the line has been written
+};
+Handshake handshake;
+
+void Tell(int fd) {
+  const char byte = 1;
+  if (fd >= 0 && ::write(fd, &byte, 1) != 1) ::_exit(124);
+}
+
+void Await(int fd) {
+  char byte = 0;
+  if (fd >= 0 && ::read(fd, &byte, 1) != 1) ::_exit(124);
+}
+
+int OpenThenTell(const char* path, int flags, mode_t mode) {
+  const int fd = Real().open(path, flags, mode);
+  if (fd >= 0 && std::strcmp(path, kOutputName) == 0) Tell(handshake.tell_cut);
+  return fd;
+}
+
+ssize_t WriteInTurn(int fd, const void* buffer, size_t count) {
+  if (fd == STDOUT_FILENO) return Real().write(fd, buffer, count);
+  Await(handshake.wait_write);
+  const ssize_t written = Real().write(fd, buffer, count);
+  Tell(handshake.tell_write);
+  return written;
+}
+
+// Starts a run in a child whose calls wait and tell as `steps` says.
+pid_t StartRun(const Handshake& steps, std::initializer_list<int> close_in_child) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  ::alarm(20);
+  for (const int fd : close_in_child) ::close(fd);
+  handshake = steps;
+  platform::Sys().open = OpenThenTell;
+  platform::Sys().write = WriteInTurn;
+  ::_exit(RunProgram());
+}
+
+TEST(FaultCases, TwoRunsInOneFolderCanMixTheirLines) {
+  ScratchFolder folder;
+  int first_cut[2];
+  int second_cut[2];
+  int first_written[2];
+  ASSERT_EQ(::pipe(first_cut), 0);
+  ASSERT_EQ(::pipe(second_cut), 0);
+  ASSERT_EQ(::pipe(first_written), 0);
+  WriteFile(kInputName, "1000000\r\n");
+  const pid_t first =
+      StartRun({first_cut[1], second_cut[0], first_written[1]}, {first_cut[0], second_cut[1]});
+  ASSERT_GE(first, 0) << std::strerror(errno);
+  ::close(first_cut[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(first_cut[0], &byte, 1), 1) << "the first run never cut tavlen.out";
+  // The caller of the second run writes its number meanwhile.
+  WriteFile(kInputName, "25\r\n");
+  const pid_t second =
+      StartRun({second_cut[1], first_written[0], -1}, {second_cut[0], first_written[1]});
+  ASSERT_GE(second, 0) << std::strerror(errno);
+  for (const int fd :
+       {first_cut[0], second_cut[0], second_cut[1], first_written[0], first_written[1]})
+    ::close(fd);
+  for (const pid_t child : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // The page's tallies: 1785714286 for 1000000, 2 for 25.
+  const std::string longer = "1785714286\r\n";
+  const std::string shorter = "2\r\n";
+  EXPECT_EQ(ReadFile(kOutputName), shorter + longer.substr(shorter.size()));
 }
 
 TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
