@@ -59,8 +59,8 @@ lsm=$work/lsm
 tr -d '\r' <"$dir/APPINFO/TAVLEN.LSM" >"$lsm"
 [ "$(head -n 1 "$lsm")" = Begin3 ] || fail "TAVLEN.LSM does not begin with Begin3"
 [ "$(tail -n 1 "$lsm")" = End ] || fail "TAVLEN.LSM does not end with End"
-for field in Title Version Entered-date Description Keywords Author Maintained-by Platforms \
-  Copying-policy; do
+for field in Title Version Entered-date Description Keywords Author Maintained-by Primary-site \
+  Platforms Copying-policy; do
   [ "$(grep -c "^$field:" "$lsm")" -eq 1 ] || fail "TAVLEN.LSM has no single $field field"
   grep -Eq "^$field: +[^ ]" "$lsm" || fail "TAVLEN.LSM: $field is empty"
 done
