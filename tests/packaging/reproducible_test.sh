@@ -40,7 +40,10 @@ fi
 work=$1 source=$2 cmake=$3 cpack=$4 generator=$5 files=$6
 shift 6
 case $files in
-  *.zip* | *.ZIP*) need zipinfo unzip ;;
+  *.zip* | *.ZIP*)
+    need zipinfo unzip
+    need zip zip
+    ;;
 esac
 unset SOURCE_DATE_EPOCH
 rm -rf "$work"

@@ -16,6 +16,10 @@ set -eu
 program=$1 zip=$2 work=$3 source=$4 version=$5
 
 need unzip unzip
+# The build writes the package again with zip (cmake/packaging/Finish.cmake);
+# without zip it keeps cpack's order, owners and times, which are not the
+# package's.
+need zip zip
 [ -f "$zip" ] || fail "no package at $zip (run: cmake --workflow --preset dos)"
 [ "${zip##*/}" = TAVLEN.ZIP ] || fail "the package is named ${zip##*/}, not TAVLEN.ZIP"
 rm -rf "$work"

@@ -16,6 +16,10 @@ cpack=$1 build=$2 work=$3 version=$4 source=$5 objdump=$6 nm=$7 windres=$8 cmake
 generator=${10} toolchain=${11}
 shift 11
 
+# cpack's ZIP is written again with zip (cmake/packaging/Finish.cmake);
+# without zip it keeps cpack's order, owners and times.
+need zip zip
+need unzip unzip
 rm -rf "$work"
 mkdir -p "$work"
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
