@@ -63,8 +63,9 @@ divide:
 #define DIVISOR_HIGH 28(%esp)
 #define REMAINDER 32(%esp)
 
-        .globl __udivmoddi4
-__udivmoddi4:
+# Both helpers' start: the registers kept saved, the dividend in EDX:EAX
+# and the divisor in ECX:EBX, as divide takes them.
+.macro load_arguments
         pushl %ebx
         pushl %esi
         pushl %edi
@@ -72,18 +73,17 @@ __udivmoddi4:
         movl DIVIDEND_HIGH, %edx
         movl DIVISOR, %ebx
         movl DIVISOR_HIGH, %ecx
+.endm
+
+        .globl __udivmoddi4
+__udivmoddi4:
+        load_arguments
         calll divide
         jmp .Lstore
 
         .globl __divmoddi4
 __divmoddi4:
-        pushl %ebx
-        pushl %esi
-        pushl %edi
-        movl DIVIDEND, %eax
-        movl DIVIDEND_HIGH, %edx
-        movl DIVISOR, %ebx
-        movl DIVISOR_HIGH, %ecx
+        load_arguments
         # The magnitudes, divided unsigned: the most negative value is its
         # own magnitude as an unsigned number, so it needs no case of its
         # own. Then the quotient is negative when the signs differ, the

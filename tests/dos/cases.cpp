@@ -5,7 +5,6 @@
 // call after its create fails. Ctrl-C, which DOS turns into a call of the
 // program's int 23h handler from inside whatever call it met it in, is the
 // emulator's own test (emulator_test.cpp), before and after every call.
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,13 +21,6 @@
 
 namespace tavlen::fault {
 
-// Where the vectors were as the run ended through function 4Ch, and once it
-// was over.
-struct HandlerSnapshot {
-  dos_test::FarPointer control_c_at_end, critical_error_at_end;
-  dos_test::FarPointer control_c_after, critical_error_after;
-};
-
 RunResult RunProgramUnder(std::vector<Rule> rules) {
   RunResult run;
   Injector injector(std::move(rules));
@@ -38,15 +30,12 @@ RunResult RunProgramUnder(std::vector<Rule> rules) {
   run.fired = injector.Fired();
   run.events = injector.events();
   run.console = injector.console();
-  run.handlers = std::make_shared<HandlerSnapshot>(
-      HandlerSnapshot{outcome.control_c_at_end, outcome.critical_error_at_end,
-                      outcome.control_c_after, outcome.critical_error_after});
-  // Checked for every run: it ends itself through function 4Ch with both
-  // vectors as it found them, and nothing went wrong on the PC: no call DOS
-  // would refuse or that would harm a file, no file call without the
-  // program's handlers, no report before the old ones are back, no CPU
-  // fault, no write outside the program's memory, the stack clear of the
-  // data.
+  // Checked here, for every run, so no snapshot of the vectors is kept: it
+  // ends itself through function 4Ch with both vectors as it found them,
+  // and nothing went wrong on the PC: no call DOS would refuse or that would
+  // harm a file, no file call without the program's handlers, no report
+  // before the old ones are back, no CPU fault, no write outside the
+  // program's memory, the stack clear of the data.
   EXPECT_EQ(outcome.end, dos_test::End::kExit) << "DOS ended the run";
   EXPECT_EQ(outcome.control_c_at_end, dos_test::kDosControlC) << "vector 23h not put back";
   EXPECT_EQ(outcome.critical_error_at_end, dos_test::kDosCriticalError)

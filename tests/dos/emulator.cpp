@@ -495,8 +495,6 @@ PcOutcome Pc::Run() {
   outcome.answers = model_.answers();
   outcome.control_c_at_end = model_.ControlCAtEnd();
   outcome.critical_error_at_end = model_.CriticalErrorAtEnd();
-  outcome.control_c_after = model_.Vector(kControlCInt);
-  outcome.critical_error_after = model_.Vector(kCriticalErrorInt);
   outcome.failures = model_.misuses();
   outcome.failures.insert(outcome.failures.end(), failures_.begin(), failures_.end());
   outcome.stack_used = entry_sp_ - lowest_stack_;

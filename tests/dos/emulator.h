@@ -61,7 +61,6 @@ struct PcOutcome {
   std::vector<Call> calls;
   std::vector<std::uint8_t> answers;                   // the int 24h handler's AL, each time
   FarPointer control_c_at_end, critical_error_at_end;  // at function 4Ch
-  FarPointer control_c_after, critical_error_after;    // once the run is over
   // What went wrong: the model's misuses, a CPU fault, an instruction the
   // CPU lacks, a write outside the program's memory, a run that never
   // ended, the stack run into data. Empty for a sound run.
