@@ -2,7 +2,7 @@
 // Runs the program under test as a whole process, with the current folder
 // as its own and standard input empty, and collects its standard output and
 // how it ended. One launcher per platform the program is built for
-// (launcher_<platform>.cpp); the end-to-end tests are shared.
+// (tests/<platform>/launcher.cpp); the end-to-end tests are shared.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # cpack runs this after it has made a tarball or a ZIP, before it copies it
-# out (CPACK_POST_BUILD_SCRIPTS, set by cmake/packaging/posix.cmake and
+# out (CPACK_POST_BUILD_SCRIPTS, set by platform/posix/packaging.cmake and
 # Zip.cmake). It writes the package again so that its bytes depend on the
 # sources alone, not on the path, file system, user, umask, clock or file
 # times of the build: entries sorted by name, every one dated

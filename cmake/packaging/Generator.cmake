@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # cpack includes this for each generator (CPACK_PROJECT_CONFIG_FILE, set by
-# cmake/packaging/posix.cmake and Zip.cmake).
+# platform/posix/packaging.cmake and Zip.cmake).
 #
 # It makes only the package that the platform's packaging is for
 # (CPACK_GENERATOR as configured, in CPACK_TAVLEN_GENERATOR), and says why

@@ -8,7 +8,7 @@
 # date of the changelog's newest entry, with fixed modes and no owner.
 # ZIP_OPTIONS go to zip as they are. The texts for the ZIP come first:
 #   tavlen_zip_text(OUT DESTINATION IN [MANDOC])
-# installs IN with CR LF line ends (DosText.cmake) as DESTINATION/OUT; IN
+# installs IN with CR LF line ends (ZipText.cmake) as DESTINATION/OUT; IN
 # is a manual page, rendered as text by MANDOC, when that is given.
 
 function(tavlen_zip_text out destination in)
@@ -17,7 +17,7 @@ function(tavlen_zip_text out destination in)
   if(ARGC GREATER 3)
     set(mandoc -DMANDOC=${ARGV3})
   endif()
-  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/DosText.cmake)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZipText.cmake)
   add_custom_command(
     OUTPUT ${text}
     COMMAND ${CMAKE_COMMAND} ${mandoc} -DIN=${in} -DOUT=${text} -P ${script}

@@ -27,4 +27,4 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(TAVLEN_WINE_LOADER /usr/lib/wine/wine64 CACHE FILEPATH "Wine loader that runs the programs")
 set(TAVLEN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix of this build")
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/../wine-run.sh ${TAVLEN_WINE_LOADER} ${TAVLEN_WINE_PREFIX})
+    ${CMAKE_CURRENT_LIST_DIR}/../../tests/win32/wine-run.sh ${TAVLEN_WINE_LOADER} ${TAVLEN_WINE_PREFIX})

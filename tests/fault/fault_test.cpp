@@ -5,8 +5,8 @@
 // was for, worked out here from the recorded calls, not from the program,
 // and every read and write is held to the bytes it asks for.
 // The same sweep and the same cases run on every platform, on that
-// platform's seam and with that platform's tables (oracle_<platform>.cpp);
-// each platform's own cases are in cases_<platform>.cpp.
+// platform's seam and with that platform's tables (tests/<platform>/oracle.cpp);
+// each platform's own cases are in tests/<platform>/cases.cpp.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

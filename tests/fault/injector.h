@@ -4,9 +4,9 @@
 // input file, the output file, the console, a signal disposition, the
 // console control handler or an interrupt vector; and for a read or a write,
 // the bytes it asks for. One implementation per platform seam, in
-// injector_<platform>.cpp; the names of that platform's own calls, and what
+// tests/<platform>/injector.cpp; the names of that platform's own calls, and what
 // only its wrappers keep and its own tests ask for (its PlatformState, where
-// its tests need it), in injector_<platform>.h.
+// its tests need it), in tests/<platform>/injector.h.
 #pragma once
 
 #include <climits>
@@ -23,7 +23,7 @@ namespace tavlen::fault {
 // The calls every platform makes, by what they are for in the run, then the
 // slots for a platform's own calls (a check of an opened file, a signal
 // disposition, a console handler, an interrupt vector). Each platform names
-// the slots it uses in injector_<platform>.h, as constants such as
+// the slots it uses in tests/<platform>/injector.h, as constants such as
 // `inline constexpr Syscall kSigPipe = Syscall::kPlatform3;`, and gives
 // their names in its PlatformSyscallName.
 enum class Syscall : std::uint8_t {
@@ -48,7 +48,7 @@ enum class Syscall : std::uint8_t {
 };
 
 const char* SyscallName(Syscall call);
-// The name of one of this platform's slots, in injector_<platform>.cpp;
+// The name of one of this platform's slots, in tests/<platform>/injector.cpp;
 // nullptr for a slot it does not use.
 const char* PlatformSyscallName(Syscall call);
 std::ostream& operator<<(std::ostream& out, Syscall call);
@@ -74,7 +74,7 @@ struct PlatformFileCall {
   Syscall call;
   FileRole role;
 };
-// This platform's own calls on a file, in injector_<platform>.cpp; none
+// This platform's own calls on a file, in tests/<platform>/injector.cpp; none
 // where it has none.
 std::span<const PlatformFileCall> PlatformFileCalls();
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a failed call must give, and everything else a platform's runs are
 // held to, written out by hand for each platform as tables in
-// oracle_<platform>.cpp, row by row like the README's table, and kept apart
+// tests/<platform>/oracle.cpp, row by row like the README's table, and kept apart
 // from the product's own mapping: a wrong row in the product then shows as
 // a disagreement instead of agreeing with itself.
 #pragma once

@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "tests/fault/injector_posix.h"
 #include "tests/fault/oracle.h"
+#include "tests/posix/injector.h"
 
 namespace tavlen::fault {
 

@@ -3,11 +3,11 @@
 # cross build's emulator (qemu-user). Included by tests/CMakeLists.txt,
 # which reads what is set here:
 #   tavlen_test_properties            what every test of the build needs
-#   tavlen_program_test_sources       what the launcher (launcher_posix.cpp)
+#   tavlen_program_test_sources       what the launcher (launcher.cpp)
 #                                     needs besides itself
 #   tavlen_program_test_definitions   what the launcher is compiled with
 set(tavlen_test_properties)
-set(tavlen_program_test_sources ${CMAKE_CURRENT_LIST_DIR}/run_in_each.cpp)
+set(tavlen_program_test_sources ${PROJECT_SOURCE_DIR}/tests/run_in_each.cpp)
 set(tavlen_program_test_definitions)
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   # Under qemu-user the program is started through the emulator too. Its

@@ -22,7 +22,7 @@
 # root (never the real system), also as an ordinary user, and the tavlen
 # there runs. Every failure stops the script with a FAIL line.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 full=false
 if [ "${1:-}" = --full ]; then
   full=true

@@ -7,8 +7,8 @@
 
 install(TARGETS tavlen RUNTIME DESTINATION .)
 
-include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/win32/README.TXT.in
+include(${PROJECT_SOURCE_DIR}/cmake/packaging/Zip.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.TXT.in
                ${PROJECT_BINARY_DIR}/win32-templates/README.TXT @ONLY)
 tavlen_zip_text(README.TXT . ${PROJECT_BINARY_DIR}/win32-templates/README.TXT)
 tavlen_zip_text(LICENSE.TXT . ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -21,8 +21,8 @@ if(TAVLEN_MANDOC)
   add_custom_command(
     OUTPUT ${TAVLEN_MAN_HTML}
     COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DPAGE=${TAVLEN_MAN_PAGE}
-            -DHTML=${TAVLEN_MAN_HTML} -P ${CMAKE_CURRENT_LIST_DIR}/RenderPage.cmake
-    DEPENDS ${TAVLEN_MAN_PAGE} ${CMAKE_CURRENT_LIST_DIR}/RenderPage.cmake
+            -DHTML=${TAVLEN_MAN_HTML} -P ${PROJECT_SOURCE_DIR}/cmake/packaging/RenderPage.cmake
+    DEPENDS ${TAVLEN_MAN_PAGE} ${PROJECT_SOURCE_DIR}/cmake/packaging/RenderPage.cmake
     COMMENT "Rendering the manual page as HTML"
     VERBATIM)
   add_custom_target(page-html ALL DEPENDS ${TAVLEN_MAN_HTML})

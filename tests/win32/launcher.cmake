@@ -3,7 +3,7 @@
 # build is a cross build, where the launcher's CreateProcess is Wine's and
 # starts tavlen.exe itself, so no emulator goes on its command line.
 # Included by tests/CMakeLists.txt, which reads what is set here (see
-# launcher_posix.cmake).
+# tests/posix/launcher.cmake).
 set(tavlen_test_properties)
 if(CMAKE_CROSSCOMPILING AND DEFINED TAVLEN_WINE_PREFIX)
   # One wineserver serves the whole test run: started before the first
@@ -17,5 +17,5 @@ if(CMAKE_CROSSCOMPILING AND DEFINED TAVLEN_WINE_PREFIX)
 endif()
 # The name the package tests know it by.
 set(tavlen_wine_fixture ${tavlen_test_properties})
-set(tavlen_program_test_sources ${CMAKE_CURRENT_LIST_DIR}/run_in_each.cpp)
+set(tavlen_program_test_sources ${PROJECT_SOURCE_DIR}/tests/run_in_each.cpp)
 set(tavlen_program_test_definitions)

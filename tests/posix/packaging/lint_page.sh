@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # lint_page.sh PAGE: the generated manual page has nothing mandoc warns about.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 page=$1
 
 need mandoc mandoc

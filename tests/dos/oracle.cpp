@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <vector>
 
-#include "tests/fault/injector_dos.h"
+#include "tests/dos/injector.h"
 #include "tests/fault/oracle.h"
 
 namespace tavlen::fault {

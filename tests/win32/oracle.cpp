@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "tests/fault/injector_win32.h"
 #include "tests/fault/oracle.h"
+#include "tests/win32/injector.h"
 
 namespace tavlen::fault {
 

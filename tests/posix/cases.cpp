@@ -23,8 +23,8 @@
 #include "solver/run.h"
 #include "solver/solver.h"
 #include "tests/fault/injector.h"
-#include "tests/fault/injector_posix.h"
 #include "tests/fault/run.h"
+#include "tests/posix/injector.h"
 #include "tests/scratch.h"
 
 namespace tavlen::fault {

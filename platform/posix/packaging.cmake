@@ -87,11 +87,11 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 # SOURCE_DATE_EPOCH or else the changelog's date.
 find_program(TAVLEN_TAR NAMES gtar tar)
 mark_as_advanced(TAVLEN_TAR)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/Generator.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packaging/Generator.cmake)
 set(CPACK_TAVLEN_GENERATOR TGZ)
 set(CPACK_TAVLEN_REFUSAL
     "build the Debian package with dpkg-buildpackage -us -uc -b (docs/packaging.md)")
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/Finish.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/packaging/Finish.cmake)
 set(CPACK_TAVLEN_EPOCH ${TAVLEN_RELEASE_EPOCH})
 set(CPACK_TAVLEN_TAR "${TAVLEN_TAR}")
 set(CPACK_TAVLEN_GZIP "${TAVLEN_GZIP}")

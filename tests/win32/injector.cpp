@@ -7,7 +7,7 @@
 
 #include "platform/win32/syscalls.h"
 #include "solver/run.h"
-#include "tests/fault/injector_win32.h"
+#include "tests/win32/injector.h"
 
 namespace tavlen::fault {
 namespace {

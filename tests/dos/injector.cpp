@@ -3,7 +3,7 @@
 // and by the name or handle it is given, asks the rules, and goes on to the
 // stand-in DOS of tests/dos, which does the file work and fails the calls
 // the rules answer, the way DOS fails them.
-#include "tests/fault/injector_dos.h"
+#include "tests/dos/injector.h"
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The injector on the POSIX seam: each table entry names its call by what
 // it is for, asks the rules, and answers for the kernel or passes it on.
-#include "tests/fault/injector_posix.h"
+#include "tests/posix/injector.h"
 
 #include <fcntl.h>
 #include <signal.h>

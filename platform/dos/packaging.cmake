@@ -13,14 +13,14 @@
 # from the top-level CMakeLists.txt for the dos platform, once the tavlen
 # target exists.
 
-include(${CMAKE_CURRENT_LIST_DIR}/Zip.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/packaging/Zip.cmake)
 tavlen_changelog_date(${TAVLEN_CHANGELOG} tavlen_epoch tavlen_day TAVLEN_RELEASE_ISO_DATE)
 
 install(FILES ${TAVLEN_DOS_COM} DESTINATION BIN RENAME TAVLEN.COM)
 
 # The texts that carry the version and the release day.
 foreach(template TAVLEN.LSM README.TXT)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/dos/${template}.in
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${template}.in
                  ${PROJECT_BINARY_DIR}/dos-templates/${template} @ONLY)
 endforeach()
 tavlen_zip_text(TAVLEN.LSM APPINFO ${PROJECT_BINARY_DIR}/dos-templates/TAVLEN.LSM)

@@ -7,7 +7,7 @@
 # under them; the page renders with the version and the changelog's date;
 # the installed program gives what the page's examples say it gives.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 cmake=$1 generator=$2 cxx=$3 source=$4 work=$5 version=$6
 prefix=/opt/tavlen
 root=$work/root

@@ -7,7 +7,7 @@
 # program in it needs no DLL that Windows does not ship, and runs (under the
 # emulator given, Wine here) on the bundled example.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5 objdump=$6
 shift 6
 

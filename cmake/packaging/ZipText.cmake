@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Writes a text file for DOS and Windows: CR LF line ends, plain ASCII.
-#   cmake -DIN=README.md -DOUT=README.TXT -P DosText.cmake
-#   cmake -DMANDOC=mandoc -DIN=tavlen.1 -DOUT=TAVLEN.TXT -P DosText.cmake
+#   cmake -DIN=README.md -DOUT=README.TXT -P ZipText.cmake
+#   cmake -DMANDOC=mandoc -DIN=tavlen.1 -DOUT=TAVLEN.TXT -P ZipText.cmake
 # With MANDOC the input is a manual page, rendered as ASCII; the terminal
 # form's bold and underline (a character, a backspace, a character) become
 # the plain character.

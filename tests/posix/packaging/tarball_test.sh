@@ -6,7 +6,7 @@
 # and dated SOURCE_DATE_EPOCH, or without it the date of debian/changelog's
 # newest entry; the program unpacked from it runs; cpack -G DEB refuses.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5
 
 rm -rf "$work"

@@ -17,9 +17,9 @@
 #include "platform/win32/syscalls.h"
 #include "solver/run.h"
 #include "solver/solver.h"
-#include "tests/fault/injector_win32.h"
 #include "tests/fault/run.h"
 #include "tests/scratch.h"
+#include "tests/win32/injector.h"
 
 namespace tavlen::fault {
 

@@ -12,7 +12,7 @@
 # TAVLEN.COM, reaches the right branch for a count, a bad number and a file
 # DOS refuses.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 program=$1 zip=$2 work=$3 source=$4 version=$5
 
 need unzip unzip

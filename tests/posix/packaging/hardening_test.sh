@@ -9,7 +9,7 @@
 # hardening-check (devscripts) checks a dynamic program as well; it takes a
 # static PIE for a shared library, hence readelf and nm.
 set -eu
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../../packaging/lib.sh"
 program=$1 core=$2 link=$3 build_type=$4 processor=$5
 
 if [ "$build_type" = None ]; then

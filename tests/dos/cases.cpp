@@ -16,7 +16,7 @@
 #include "platform/dos/syscalls.h"
 #include "platform/platform.h"
 #include "solver/run.h"
-#include "tests/fault/injector_dos.h"
+#include "tests/dos/injector.h"
 #include "tests/fault/oracle.h"
 #include "tests/fault/run.h"
 #include "tests/scratch.h"
