@@ -3,7 +3,8 @@
 find_package(benchmark REQUIRED)
 
 add_executable(count_bench count_bench.cpp)
-target_link_libraries(count_bench PRIVATE tavlen_reference tavlen_warnings benchmark::benchmark)
+target_link_libraries(count_bench PRIVATE tavlen_program tavlen_reference tavlen_warnings
+                                          benchmark::benchmark)
 
 # The yardstick for whole runs: it uses nothing from the C++ library, and the
 # static runtime options keep libstdc++ and libgcc_s from being loaded anyway,
@@ -13,7 +14,7 @@ target_link_libraries(floor PRIVATE tavlen_warnings)
 target_link_options(floor PRIVATE -static-libstdc++ -static-libgcc)
 
 add_executable(process_bench process_bench.cpp)
-target_link_libraries(process_bench PRIVATE tavlen_core tavlen_test_support tavlen_warnings
+target_link_libraries(process_bench PRIVATE tavlen_program tavlen_test_support tavlen_warnings
                                             benchmark::benchmark)
 target_compile_definitions(process_bench PRIVATE
   TAVLEN_BENCH_PROGRAM="$<TARGET_FILE:tavlen>"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The numbers the program stops with. A failed file operation reports one
-// of these, the process ends with it as its exit status, and the report
-// line shows it in three digits. Every layer passes them as ErrorNumber.
+// The numbers the platform layers give for a failed file operation. The
+// process ends with one as its exit status, and the report line shows it in
+// three digits. Every layer passes them as ErrorNumber; the text file layer
+// adds its own (textio/textio.h).
 #pragma once
 
 #include <cstdint>
@@ -22,13 +23,16 @@ inline constexpr ErrorNumber kAccessDenied = 5;
 inline constexpr ErrorNumber kInvalidHandle = 6;
 inline constexpr ErrorNumber kNoMemory = 8;
 
-// The text file layer's: a write that moved fewer bytes than asked, and an
-// input token that is no number in range.
+// No room left to write: the platform layers give it for the system's disk
+// or quota full, and the text file layer for a write that moved fewer bytes
+// than asked.
 inline constexpr ErrorNumber kDiskFull = 101;
-inline constexpr ErrorNumber kInvalidNumber = 106;
 
-// Device faults: 150 plus the fault's code.
-inline constexpr ErrorNumber kWriteProtected = 150;
+// Device faults: 150 plus the fault's code, where a system numbers its
+// device faults (DOS's critical error, Windows' codes from
+// ERROR_WRITE_PROTECT on); some have names of their own.
+inline constexpr ErrorNumber kDeviceFaults = 150;
+inline constexpr ErrorNumber kWriteProtected = kDeviceFaults + 0;
 inline constexpr ErrorNumber kDriveNotReady = 152;
 inline constexpr ErrorNumber kWriteFault = 160;
 inline constexpr ErrorNumber kReadFault = 161;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The solver: the count and the whole run from entry to exit.
+// The solver's chief header: the count, which the run (solver/run.h) calls
+// once, between reading N and writing the tally.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,8 @@
 // is a piece of text handed out in reads of a chosen size. What is written,
 // to a file or the console, is taken whole and dropped: these users read
 // only, and the bytes written are checked end to end and in the fault
-// sweep. Linked
-// with tavlen_logic in place of the build's own platform layer, the way the
-// DOS layer's tests link the stand-in DOS.
+// sweep. Linked with tavlen_portable in place of the build's own platform
+// layer.
 #pragma once
 
 #include <cstddef>

@@ -14,8 +14,10 @@
 
 #include "fuzz/differential.h"
 #include "fuzz/number_model.h"
+#include "tests/memory_platform.h"
 #include "tests/read_cases.h"
 #include "tests/scratch.h"
+#include "textio/textio.h"
 
 namespace tavlen {
 namespace {
@@ -63,6 +65,26 @@ TEST(NumberModel, SkipLineStopsWhereTheLineEnds) {
     EXPECT_EQ(m.position(), c.position);
     EXPECT_EQ(m.ReadInteger(), c.next);
     EXPECT_EQ(differential::Compare(c.text), "");
+  }
+}
+
+// A line that ends with the last byte of a full buffer: SkipLine stops at
+// that CR and asks the system for nothing more, whatever follows.
+TEST(NumberModel, SkipLineReadsNothingPastTheCr) {
+  for (const std::string_view after : {"\n9", "9"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(after)));
+    const std::string text = std::string(127, 'x') + "\r" + std::string(after);
+    memory::Serve(text, 128);
+    textio::PendingIoError = 0;
+    textio::TextFile file;
+    textio::BindName(file, "tavlen.in");
+    textio::OpenForReading(file);
+    textio::SkipLine(file);
+    EXPECT_EQ(memory::Delivered(), 128u);
+    EXPECT_EQ(textio::ReadInteger(file), 9);
+    EXPECT_EQ(memory::Delivered(), text.size());
+    EXPECT_EQ(textio::PendingIoError, 0);
+    textio::CloseFile(file);
   }
 }
 

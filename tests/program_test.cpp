@@ -4,8 +4,8 @@
 // says what it gives there, in its column of one table. The column is that
 // of the platform the program is built for, not of the system this test
 // runs on. How a process is started is the platform launcher's business
-// (tests/launcher.h); what only one platform has, its own file tests
-// (program_<platform>_test.cpp).
+// (tests/kit.h); what only one platform has, its own file tests
+// (tests/<platform>/program_test.cpp).
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -107,28 +108,39 @@ TEST(Program, IgnoresItsArgumentsAndCutsAnOldOutput) {
 // cannot be left out by accident.
 class Expected {
  public:
-  // Status 0 and the tally, or a failure's number and location; a null
-  // text is a case that is not made.
-  constexpr Expected(int error, const char* text) : error_(error), text_(text) {}
-
-  bool made() const { return text_ != nullptr; }
+  bool made() const { return made_; }
   bool failed() const { return error_ != 0; }
   int error() const { return error_; }
-  const char* tally() const { return text_; }
-  const char* location() const { return text_; }
+  Location where() const { return where_; }
+  const char* tally() const { return tally_; }
+
+  friend constexpr Expected Gives(const char* tally);
+  friend constexpr Expected Fails(int error, Location where);
+  friend constexpr Expected NotMade();
 
  private:
+  constexpr Expected(bool made, int error, Location where, const char* tally)
+      : made_(made), error_(error), where_(where), tally_(tally) {}
+
+  bool made_;
   int error_;
-  const char* text_;
+  Location where_;
+  const char* tally_;
 };
 
+// Status 0, nothing on standard output, and the tally in tavlen.out.
 constexpr Expected Gives(const char* tally) {
-  return {0, tally};
+  return {true, 0, {}, tally};
 }
-constexpr Expected Fails(int error, const char* location) {
-  return {error, location};
+// The failure's number, reported at the check that found it.
+constexpr Expected Fails(int error, Location where) {
+  return {true, error, where, nullptr};
 }
-constexpr Expected kNotMade{0, nullptr};
+// A case that cannot be made on the platform.
+constexpr Expected NotMade() {
+  return {false, 0, {}, nullptr};
+}
+constexpr Expected kNotMade = NotMade();
 
 struct Row {
   const char* what;
@@ -160,7 +172,7 @@ const std::vector<Row>& Rows() {
       // with the C library.
       {"missing input",
        [](Launch&) {},
-       {Fails(2, "0000:0010"), Fails(2, "0000:0010"), Fails(2, "0000:0010")},
+       {Fails(2, at::kOpenInput), Fails(2, at::kOpenInput), Fails(2, at::kOpenInput)},
        true},
       // Windows never lets a process's current folder be removed; nor can
       // DOS, for the host folder DOSBox runs the program in.
@@ -169,7 +181,7 @@ const std::vector<Row>& Rows() {
          fs::remove("tavlen.out");
          RemoveTheFolderFirst(l);
        },
-       {Fails(3, "0000:0010"), kNotMade, kNotMade},
+       {Fails(3, at::kOpenInput), kNotMade, kNotMade},
        false},
       // Wine reports a path through a plain file by way of a link as 267,
       // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux. DOSBox does
@@ -180,16 +192,16 @@ const std::vector<Row>& Rows() {
          WriteFile("plain", "1");
          MakeSymlink("plain/x", "tavlen.in");
        },
-       {Fails(3, "0000:0010"), Fails(3, "0000:0010"), Fails(2, "0000:0010")},
+       {Fails(3, at::kOpenInput), Fails(3, at::kOpenInput), Fails(2, at::kOpenInput)},
        true},
       // To DOSBox a link loop is a link to nothing too: 2.
       {"input link loop",
        [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
-       {Fails(3, "0000:0010"), Fails(3, "0000:0010"), Fails(2, "0000:0010")},
+       {Fails(3, at::kOpenInput), Fails(3, at::kOpenInput), Fails(2, at::kOpenInput)},
        true},
       {"folder as input",
        [](Launch&) { fs::create_directory("tavlen.in"); },
-       {Fails(5, "0000:0010"), Fails(5, "0000:0010"), Fails(5, "0000:0010")},
+       {Fails(5, at::kOpenInput), Fails(5, at::kOpenInput), Fails(5, at::kOpenInput)},
        true},
       // Not made for Windows: a socket in the file system is made with
       // POSIX calls, which a Windows test program has not. DOSBox sees a
@@ -197,7 +209,7 @@ const std::vector<Row>& Rows() {
       // access denied of a folder.
       {"socket as input",
        [](Launch&) { MakeSocket("tavlen.in"); },
-       {Fails(152, "0000:0010"), kNotMade, Fails(5, "0000:0010")},
+       {Fails(152, at::kOpenInput), kNotMade, Fails(5, at::kOpenInput)},
        true},
       // Linux fails the read with EIO; Wine with 21, the drive not ready.
       // DOSBox reads the host's /proc file as empty, and no read fault
@@ -205,15 +217,15 @@ const std::vector<Row>& Rows() {
       // (tests/dos/dos_platform_test.cpp).
       {"unreadable input",
        [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
-       {Fails(161, "0000:0024"), Fails(152, "0000:0024"), kNotMade},
+       {Fails(161, at::kReadInput), Fails(152, at::kReadInput), kNotMade},
        true},
       {"not a number",
        [](Launch&) { Input("12abc\r\n"); },
-       {Fails(106, "0000:0024"), Fails(106, "0000:0024"), Fails(106, "0000:0024")},
+       {Fails(106, at::kReadInput), Fails(106, at::kReadInput), Fails(106, at::kReadInput)},
        true},
       {"number out of range",
        [](Launch&) { Input("2147483648"); },
-       {Fails(106, "0000:0024"), Fails(106, "0000:0024"), Fails(106, "0000:0024")},
+       {Fails(106, at::kReadInput), Fails(106, at::kReadInput), Fails(106, at::kReadInput)},
        true},
       {"input past 2 GiB",
        [](Launch&) {
@@ -232,7 +244,7 @@ const std::vector<Row>& Rows() {
          fs::remove("tavlen.out");
          fs::create_directory("tavlen.out");
        },
-       {Fails(5, "0000:004E"), Fails(5, "0000:004E"), Fails(2, "0000:004E")},
+       {Fails(5, at::kCreateOutput), Fails(5, at::kCreateOutput), Fails(2, at::kCreateOutput)},
        false},
       // Through a link to nowhere Wine gives 2, the file not found; so does
       // DOSBox (see above).
@@ -241,7 +253,7 @@ const std::vector<Row>& Rows() {
          Input("25");
          OutputLinkedTo("nodir/tavlen.out");
        },
-       {Fails(3, "0000:004E"), Fails(2, "0000:004E"), Fails(2, "0000:004E")},
+       {Fails(3, at::kCreateOutput), Fails(2, at::kCreateOutput), Fails(2, at::kCreateOutput)},
        false},
       // Linux says ETXTBSY; Windows keeps a running program's file from
       // being written with its sharing violation. DOS runs one program at a
@@ -255,7 +267,7 @@ const std::vector<Row>& Rows() {
          OutputLinkedTo(running);
          l.program = fs::current_path() / running;
        },
-       {Fails(5, "0000:004E"), Fails(32, "0000:004E"), kNotMade},
+       {Fails(5, at::kCreateOutput), Fails(32, at::kCreateOutput), kNotMade},
        false,
        true},
       // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
@@ -266,7 +278,7 @@ const std::vector<Row>& Rows() {
          Input("25");
          OutputLinkedTo("/dev/full");
        },
-       {Fails(101, "0000:0073"), Fails(101, "0000:0073"), kNotMade},
+       {Fails(101, at::kCloseOutput), Fails(101, at::kCloseOutput), kNotMade},
        false},
       // Neither Windows nor DOS limits the size of the files a process writes.
       {"file size limit of nothing",
@@ -274,14 +286,14 @@ const std::vector<Row>& Rows() {
          Input("25");
          LimitFileSize(l, 0);
        },
-       {Fails(101, "0000:0073"), kNotMade, kNotMade},
+       {Fails(101, at::kCloseOutput), kNotMade, kNotMade},
        false},
       {"file size limit cuts the write short",
        [](Launch& l) {
          Input("25");
          LimitFileSize(l, 1);
        },
-       {Fails(101, "0000:0073"), kNotMade, kNotMade},
+       {Fails(101, at::kCloseOutput), kNotMade, kNotMade},
        false},
   };
   return rows;
@@ -317,7 +329,7 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
     EXPECT_EQ(exit.signal, 0);
     if (expected.failed()) {
       EXPECT_EQ(exit.status, expected.error());
-      EXPECT_EQ(exit.output, Report(expected.error(), expected.location()));
+      EXPECT_EQ(exit.output, Report(expected.error(), expected.where()));
       if (c.output_untouched) {
         EXPECT_EQ(ReadFile(batch.File(i, "tavlen.out")), kSentinel);
       }
@@ -331,11 +343,7 @@ TEST(Program, GivesWhatEachCaseSaysForItsPlatform) {
 }
 
 TEST(Program, AFailedReportLeavesTheStatusAlone) {
-  // The host tests fail DOS's report (tests/dos/dos_platform_test.cpp).
-  if (kTarget == Platform::kDos)
-    GTEST_SKIP() << "no report fails under DOSBox: DOS has no pipes, DOSBox reports the whole "
-                    "count for a write to a full disk, and DOS's shell cannot start a program "
-                    "with its standard output closed";
+  if (const char* why = CannotMeet(Need::kFailingReport)) GTEST_SKIP() << why;
   using enum Launch::Output;
   for (const Launch::Output output : {kBrokenPipe, kFullDisk, kClosed}) {
     ScratchFolder scratch;
@@ -353,9 +361,8 @@ TEST(Program, AFailedReportLeavesTheStatusAlone) {
 }
 
 TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
-  // The host tests make DOS's Ctrl-C (tests/dos/dos_platform_test.cpp).
-  if (kTarget == Platform::kDos)
-    GTEST_SKIP() << "DOSBox never calls int 23h for a program, and no FIFO reaches it";
+  if (const char* why = CannotMeet(Need::kInterrupt)) GTEST_SKIP() << why;
+  if (const char* why = CannotMeet(Need::kFeedWhileRunning)) GTEST_SKIP() << why;
   for (const bool ignored : {false, true}) {
     SCOPED_TRACE(ignored ? "started with Ctrl-C ignored" : "started with Ctrl-C as usual");
     ScratchFolder scratch;
@@ -396,9 +403,7 @@ TEST(Program, InterruptEndsWithStatus255UnlessItWasIgnored) {
 // through a FIFO whose writer stays open, the program shows it by waiting
 // for a byte or not.
 TEST(Program, ReadsTheNumberAndTheRestOfItsLineOnly) {
-  if (kTarget == Platform::kDos)
-    GTEST_SKIP() << "no FIFO that a test feeds while the program runs reaches a program under "
-                    "DOSBox";
+  if (const char* why = CannotMeet(Need::kFeedWhileRunning)) GTEST_SKIP() << why;
   struct Case {
     const char* first;  // written at once
     bool waits;         // the program wants more than that

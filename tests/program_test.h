@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the end-to-end test files share: the shared table's and each
-// platform's own (program_<platform>_test.cpp).
+// platform's own (tests/<platform>/program_test.cpp).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/expected.h"
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/scratch.h"
 
@@ -25,7 +26,7 @@ inline void Input(const std::string& bytes) {
 // The cases of one test, each in a folder of its own under one scratch
 // folder: all arranged first, then run through one launcher call, then
 // checked, so that a launcher that starts a whole machine for its runs
-// (DOSBox) starts few.
+// (an emulated machine) starts few.
 class Batch {
  public:
   // Makes the next case's folder and arranges it, as the current folder

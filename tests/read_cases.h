@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/error_number.h"
+#include "tests/expected.h"
 
 namespace tavlen::tests {
 
@@ -19,7 +20,7 @@ struct ReadCase {
 };
 
 inline const std::vector<ReadCase>& ReadCases() {
-  using error::kInvalidNumber;
+  using numbers::kNotANumber;
   auto Repeat = [](char c, std::size_t n) { return std::string(n, c); };
   static const std::vector<ReadCase> cases = {
       {"", 0, 0},
@@ -31,7 +32,7 @@ inline const std::vector<ReadCase>& ReadCases() {
       {"42", 42, 0},
       {"  42\r\n", 42, 0},
       {"\t\r\n 42 99\r\n7", 42, 0},
-      {"\x01\x7f", 0, kInvalidNumber},  // 127 is above the blanks: a token byte
+      {"\x01\x7f", 0, kNotANumber},  // 127 is above the blanks: a token byte
       {"\x01\x02\x1f"
        "5",
        5, 0},  // every control byte but 26 separates
@@ -48,29 +49,29 @@ inline const std::vector<ReadCase>& ReadCases() {
       {"-$80000000", -2147483647 - 1, 0},
       {"2147483647", 2147483647, 0},
       {"-2147483648", -2147483647 - 1, 0},
-      {"2147483648", 0, kInvalidNumber},
-      {"-2147483649", 0, kInvalidNumber},
-      {"2684354560", 0, kInvalidNumber},
-      {"99999999999999999999", 0, kInvalidNumber},
-      {"$100000000", 0, kInvalidNumber},
+      {"2147483648", 0, kNotANumber},
+      {"-2147483649", 0, kNotANumber},
+      {"2684354560", 0, kNotANumber},
+      {"99999999999999999999", 0, kNotANumber},
+      {"$100000000", 0, kNotANumber},
       {"$0000000000000000FFFFFFFF", -1, 0},
-      {"12abc", 0, kInvalidNumber},
-      {"1e3", 0, kInvalidNumber},
-      {"3.0", 0, kInvalidNumber},
-      {"12,13", 0, kInvalidNumber},
-      {"$1G", 0, kInvalidNumber},
-      {"$1g", 0, kInvalidNumber},  // lower case ends at f as upper case does
-      {"0x10", 0, kInvalidNumber},
-      {"1$0", 0, kInvalidNumber},
-      {"--1", 0, kInvalidNumber},
-      {"+", 0, kInvalidNumber},
-      {"-", 0, kInvalidNumber},
-      {"$", 0, kInvalidNumber},
-      {"+$", 0, kInvalidNumber},
+      {"12abc", 0, kNotANumber},
+      {"1e3", 0, kNotANumber},
+      {"3.0", 0, kNotANumber},
+      {"12,13", 0, kNotANumber},
+      {"$1G", 0, kNotANumber},
+      {"$1g", 0, kNotANumber},  // lower case ends at f as upper case does
+      {"0x10", 0, kNotANumber},
+      {"1$0", 0, kNotANumber},
+      {"--1", 0, kNotANumber},
+      {"+", 0, kNotANumber},
+      {"-", 0, kNotANumber},
+      {"$", 0, kNotANumber},
+      {"+$", 0, kNotANumber},
       {"42\x1a"
        "99 more",
        42, 0},
-      {"4\xb2", 0, kInvalidNumber},  // bytes above 127 are token bytes too
+      {"4\xb2", 0, kNotANumber},  // bytes above 127 are token bytes too
       // A token is read whole however long it is, never cut after some
       // number of bytes: leading zeros cost nothing, and nothing of the token
       // is left behind for the rest of the line. So 39 zeros and a 5 are 5,
@@ -79,8 +80,8 @@ inline const std::vector<ReadCase>& ReadCases() {
       {Repeat('0', 31) + "42", 42, 0},
       {"-" + Repeat('0', 300) + "2147483648", -2147483647 - 1, 0},
       {"$" + Repeat('0', 200) + "7fffffff", 2147483647, 0},
-      {Repeat('1', 33), 0, kInvalidNumber},
-      {Repeat('0', 200) + "x", 0, kInvalidNumber},
+      {Repeat('1', 33), 0, kNotANumber},
+      {Repeat('0', 200) + "x", 0, kNotANumber},
       // Hand-worked in the first place for the fuzz target's model.
       {" \t\r\n", 0, 0},
       {"  \x1a 5", 0, 0},
@@ -90,18 +91,18 @@ inline const std::vector<ReadCase>& ReadCases() {
                    4),
        9, 0},  // a NUL byte is a blank like any other
       {"12\x1a", 12, 0},
-      {"+2147483648", 0, kInvalidNumber},
+      {"+2147483648", 0, kNotANumber},
       {"$7fffFFFF", 2147483647, 0},
       {"+$a", 10, 0},
       {"$0000000000000000000FF", 255, 0},
       {"$0", 0, 0},
-      {"-$", 0, kInvalidNumber},
-      {"+-5", 0, kInvalidNumber},
-      {"$-5", 0, kInvalidNumber},
-      {"12a", 0, kInvalidNumber},
-      {"1-2", 0, kInvalidNumber},
-      {"7\xff", 0, kInvalidNumber},
-      {"7\x7f", 0, kInvalidNumber},
+      {"-$", 0, kNotANumber},
+      {"+-5", 0, kNotANumber},
+      {"$-5", 0, kNotANumber},
+      {"12a", 0, kNotANumber},
+      {"1-2", 0, kNotANumber},
+      {"7\xff", 0, kNotANumber},
+      {"7\x7f", 0, kNotANumber},
   };
   return cases;
 }

@@ -2,6 +2,7 @@
 // The report line, byte for byte: the number in at least three digits, the
 // location in two groups of four uppercase hexadecimal digits, CR LF; and
 // the location each check reports, as the manual page lists them.
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "solver/run.h"
+#include "tests/expected.h"
+#include "textio/textio.h"
 
 namespace tavlen {
 namespace {
@@ -89,11 +92,48 @@ TEST(FormatReport, EachCheckHasTheLocationTheManualGivesIt) {
     for (std::size_t j = i + 1; j < std::size(checks); ++j)
       EXPECT_FALSE(checks[i].segment == checks[j].segment && checks[i].offset == checks[j].offset)
           << "checks " << i << " and " << j << " share a location";
+  // And the tests' own copy, which every other test takes them from.
+  const Location expected[] = {tests::at::kOpenInput,   tests::at::kReadInput,
+                               tests::at::kCloseInput,  tests::at::kCreateOutput,
+                               tests::at::kWriteOutput, tests::at::kCloseOutput};
   const std::vector<Location> manual = ManualLocations();
   ASSERT_EQ(manual.size(), std::size(checks)) << "the manual page at " << TAVLEN_MANUAL_PAGE;
   for (std::size_t i = 0; i < std::size(checks); ++i) {
     EXPECT_EQ(checks[i].segment, manual[i].segment) << "check " << i;
     EXPECT_EQ(checks[i].offset, manual[i].offset) << "check " << i;
+    EXPECT_EQ(expected[i].segment, manual[i].segment) << "tests/expected.h, check " << i;
+    EXPECT_EQ(expected[i].offset, manual[i].offset) << "tests/expected.h, check " << i;
+  }
+}
+
+// The numbers that are the program's own, not the system's: the text file
+// layer's two and the first device fault. The page lists each in its exit
+// statuses; the program and the tests' own copy give the same.
+TEST(FormatReport, TheProgramsOwnNumbersAreThePages) {
+  std::ifstream page(TAVLEN_MANUAL_PAGE);
+  std::string line;
+  std::vector<int> listed;
+  while (std::getline(page, line) && line != ".Sh EXIT STATUS") {
+  }
+  while (std::getline(page, line) && !line.starts_with(".Sh ")) {
+    int value = 0;
+    const std::string_view item(line);
+    if (!item.starts_with(".It ")) continue;
+    const auto [end, error] = std::from_chars(item.data() + 4, item.data() + item.size(), value);
+    if (error == std::errc{} && end == item.data() + item.size()) listed.push_back(value);
+  }
+  const struct {
+    ErrorNumber product;
+    ErrorNumber tests;
+    int page;
+  } numbers[] = {{error::kDiskFull, tests::numbers::kShortWrite, 101},
+                 {error::kInvalidNumber, tests::numbers::kNotANumber, 106},
+                 {error::kDeviceFaults, tests::numbers::kDeviceFaults, 150}};
+  for (const auto& n : numbers) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), n.page), listed.end())
+        << n.page << " is not among the page's exit statuses";
+    EXPECT_EQ(n.product, n.page);
+    EXPECT_EQ(n.tests, n.page);
   }
 }
 

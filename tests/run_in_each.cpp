@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// How the launchers of POSIX and Windows run a batch of cases: one after
-// another, each in its folder; and the program names its files as the host
-// does.
+// How a launcher that starts one process per run runs a batch of cases:
+// one after another, each in its folder; and the program names its files as
+// the host does.
 #include <cstddef>
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 
 namespace tavlen::tests {

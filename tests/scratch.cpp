@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "tests/scratch_platform.h"
+#include "tests/kit.h"
 
 namespace tavlen::tests {
 

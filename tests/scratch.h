@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Test fixtures shared by the suites: a scratch folder that is the current
-// folder while it lives, and the files, links, FIFOs and sockets a case
-// arranges in it. How the built program is run there is tests/launcher.h's
-// business.
+// folder while it lives, and the files a case arranges in it. How the built
+// program is run there is the launcher's business (tests/kit.h).
 #pragma once
 
 #include <filesystem>
@@ -27,17 +26,11 @@ class ScratchFolder {
   std::filesystem::path previous_;
 };
 
-// Makes link a symbolic link to target, which need not exist. Wine has no
-// symbolic links of its own but runs host programs, so under Wine the
-// host's ln makes a real one, which Wine then follows as Linux does.
-void MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& link);
+// The links, FIFOs and sockets a case arranges are the system's own to make
+// (tests/kit.h).
 
-// Makes a FIFO; under Wine the host's mkfifo does, as for links.
-void MakeFifo(const std::filesystem::path& name);
-
-// Makes a socket bound to the name, which stays in the folder after the
-// socket is closed. Only a POSIX host has them; elsewhere it throws.
-void MakeSocket(const std::filesystem::path& name);
+// A name no other test run is likely to pick, led by prefix.
+std::string UniqueName(const std::string& prefix);
 
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
 std::string ReadFile(const std::filesystem::path& file);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/read_cases.h"
 #include "tests/scratch.h"
 #include "textio/textio.h"
@@ -59,7 +60,7 @@ TEST_F(TextFileTest, TokensAndBlanksAcrossBufferBoundaries) {
   // A token of several buffers' length.
   TextFile& b = OpenHolding(Repeat('0', 1000) + "-1 6");
   EXPECT_EQ(ReadInteger(b), 0);
-  EXPECT_EQ(PendingIoError, error::kInvalidNumber);
+  EXPECT_EQ(PendingIoError, tests::numbers::kNotANumber);
   CloseFile(b);
   PendingIoError = 0;
   TextFile& c = OpenHolding(Repeat('\n', 300) + "77");
@@ -77,44 +78,49 @@ TEST_F(TextFileTest, ReadIntegerLeavesTheByteAfterTheToken) {
   EXPECT_EQ(PendingIoError, 0);
 }
 
+// The text after SkipLine, as the reads after it see it: after skips more
+// SkipLines, the next ReadInteger gives next, and no error.
 struct SkipCase {
   std::string text;
-  std::size_t consumed;  // bytes behind the read position after SkipLine
+  int skips;
+  std::int32_t next;
 };
 
 TEST_F(TextFileTest, SkipLineStopsAfterTheLineEnd) {
   const SkipCase cases[] = {
-      {"ab\r\ncd", 3},      // the line ends at its CR; an LF after it stays unread
-      {"ab\r\rcd", 3},      // of two CRs only the first
-      {"ab\ncd\r\nef", 6},  // an LF alone does not end a line
-      {"ab\r\n\ncd", 3},
-      {"ab\x1a\r\ncd", 2},  // byte 26 stops it unconsumed
-      {"ab\r\x1a"
-       "cd",
-       3},
-      {"\r\nx", 1},
+      {"12\r34\r56", 0, 34},      // the line ends at its CR
+      {"12\r\r34\r56", 1, 34},    // of two CRs only the first: the second is a line
+      {"12\n34\r\n56", 0, 56},    // an LF alone does not end a line
+      {"12\r\n\n34\r56", 1, 56},  // an LF after the CR ends no line of its own
+      {"12\x1a\r\n34", 0, 0},     // byte 26 stops it unconsumed, and every read after
+      {"12\x1a\r\n34", 1, 0},
+      {"12\r\x1a"
+       "34",
+       0, 0},
+      {"\r\n34", 0, 34},
   };
   for (const SkipCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     TextFile& file = OpenHolding(c.text);
     SkipLine(file);
-    EXPECT_EQ(file.position, c.consumed) << ::testing::PrintToString(c.text);
+    for (int i = 0; i < c.skips; ++i) SkipLine(file);
+    EXPECT_EQ(ReadInteger(file), c.next);
     EXPECT_EQ(PendingIoError, 0);
     CloseFile(file);
   }
 }
 
-// The CR is the last byte of the first buffer. The line ends there, so
-// SkipLine reads nothing more: the buffer is still the first read's. Whatever
-// the next byte is, the next ReadInteger takes the next line whole, passing
-// over an LF as over any blank. (That the program then needs nothing more
-// from its input shows end to end with a FIFO whose writer stays open.)
+// The CR is the last byte of the first buffer. The line ends there, and
+// whatever the next byte is, the next ReadInteger takes the next line whole,
+// passing over an LF as over any blank. (That SkipLine reads nothing past
+// the CR shows in the reads the memory platform hands out,
+// tests/number_model_test.cpp, and end to end with a FIFO whose writer
+// stays open.)
 TEST_F(TextFileTest, SkipLineReadsNothingPastTheCr) {
   for (const char* after : {"\n9", "9"}) {
     SCOPED_TRACE(::testing::PrintToString(after));
     TextFile& file = OpenHolding(Repeat('x', 127) + "\r" + after);
     SkipLine(file);
-    EXPECT_EQ(file.position, 128u);
-    EXPECT_EQ(file.end, 128u);
     EXPECT_EQ(ReadInteger(file), 9);
     EXPECT_EQ(PendingIoError, 0);
     CloseFile(file);
@@ -239,14 +245,14 @@ TEST_F(TextFileTest, FullDiskIsReportedWhenTheBufferGoesOut) {
   WriteLineEnd(file_);
   EXPECT_EQ(PendingIoError, 0);
   CloseFile(file_);
-  EXPECT_EQ(PendingIoError, error::kDiskFull);
+  EXPECT_EQ(PendingIoError, tests::numbers::kShortWrite);
   EXPECT_EQ(file_.state, FileState::kClosed);
 
   // A buffer that fills up goes out at once, and the rest is then skipped.
   PendingIoError = 0;
   OpenForWriting(file_);
   for (int i = 0; i < 20; ++i) WriteInteger(file_, 123456789);
-  EXPECT_EQ(PendingIoError, error::kDiskFull);
+  EXPECT_EQ(PendingIoError, tests::numbers::kShortWrite);
 }
 
 TEST_F(TextFileTest, OpenFailuresCarryThePlatformNumber) {

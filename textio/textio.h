@@ -15,7 +15,16 @@
 #include "platform/error_number.h"
 #include "platform/platform.h"
 
-namespace tavlen::textio {
+namespace tavlen {
+namespace error {
+
+// The text file layer's own number, beside the platform layers'
+// (platform/error_number.h): an input token that is no number in range.
+inline constexpr ErrorNumber kInvalidNumber = 106;
+
+}  // namespace error
+
+namespace textio {
 
 // The number of the first failure not yet acted on; error::kNone when there
 // is none.
@@ -64,4 +73,5 @@ void WriteLineEnd(TextFile& file);
 // the one recorded.
 void CloseFile(TextFile& file);
 
-}  // namespace tavlen::textio
+}  // namespace textio
+}  // namespace tavlen

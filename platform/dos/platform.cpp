@@ -30,7 +30,7 @@ ErrorNumber Call(Registers& registers) {
   tavlen_critical_raised = 0;
   Sys().Int21(registers);
   if (tavlen_critical_raised != 0)
-    return static_cast<ErrorNumber>(kWriteProtected + (tavlen_critical_code & 0xFF));
+    return static_cast<ErrorNumber>(kDeviceFaults + (tavlen_critical_code & 0xFF));
   if (registers.carry) return registers.ax;
   return kNone;
 }

@@ -36,7 +36,7 @@ ErrorNumber NumberFor(Service service, DWORD code) {
       (code >= ERROR_SHARING_VIOLATION && code <= ERROR_SHARING_BUFFER_EXCEEDED))
     return static_cast<ErrorNumber>(code);
   if (code >= ERROR_WRITE_PROTECT && code <= ERROR_GEN_FAILURE)
-    return static_cast<ErrorNumber>(kWriteProtected + (code - ERROR_WRITE_PROTECT));
+    return static_cast<ErrorNumber>(kDeviceFaults + (code - ERROR_WRITE_PROTECT));
   switch (code) {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL:

@@ -19,6 +19,7 @@
 #include "tests/dos/injector.h"
 #include "tests/fault/oracle.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::fault {
@@ -112,7 +113,7 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
     EXPECT_EQ(injector.console(), "");
     // The interrupted call never comes back to be recorded.
     std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
-    expected.insert(expected.end(), {kSetVector24, kSetVector23, Syscall::kExitProcess});
+    expected.insert(expected.end(), {kSetVector24, kSetVector23, Syscall::kExitOnInterrupt});
     EXPECT_EQ(CallsOf(injector.events()), expected) << Describe(injector.events());
     // The stand-in sees the interrupted call, the handler's two 25h calls
     // and its 4Ch.
@@ -138,8 +139,8 @@ TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
 TEST(FaultCases, ReportGoesOutOneFunction06hCallPerByte) {
   ScratchFolder folder;
   const RunResult run = RunWith({});
-  const std::string report = ReportFor(error::kFileNotFound, check::kOpenInput);
-  EXPECT_EQ(run.status, error::kFileNotFound);
+  const std::string report = Report(2, at::kOpenInput);
+  EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.console, report);
   EXPECT_EQ(run.CountOf(Syscall::kConsole), static_cast<int>(report.size()));
   EXPECT_EQ(run.CountOf(Syscall::kStray), 0);
@@ -178,7 +179,7 @@ TEST(FaultCases, TavlenOutAsTheFailedCallLeftIt) {
     SCOPED_TRACE(std::string(SyscallName(c.call)) + ", " + (c.fault.device ? "device fault " : "") +
                  std::to_string(c.fault.error));
     const RunResult run = RunOnFixture({Once(c.call, c.fault)});
-    EXPECT_EQ(run.status, c.fault.device ? 150 + c.fault.error : c.fault.error);
+    EXPECT_EQ(run.status, c.fault.device ? numbers::kDeviceFaults + c.fault.error : c.fault.error);
     EXPECT_EQ(run.output_after.content, c.output) << Describe(run.events);
   }
 }

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using tests::kSentinel;
 using tests::ReadFile;
 using tests::Report;
+namespace at = tests::at;
 using tests::ScratchFolder;
 using tests::WriteFile;
 
@@ -75,10 +76,10 @@ TEST(DosPlatform, RunsOverRealFiles) {
       {"the largest N whose count fits", "1096627\r\n", false, false, 0, "", "2147483530\r\n"},
       {"the first N whose count wraps", "1096628\r\n", false, false, 0, "", "-2147479849\r\n"},
       {"the least N whose count is 0", "-2147483644", false, false, 0, "", "0\r\n"},
-      {"missing input", std::nullopt, false, false, 2, Report(2, "0000:0010"), kSentinel},
-      {"folder as input", std::nullopt, true, false, 5, Report(5, "0000:0010"), kSentinel},
-      {"not a number", "12abc\r\n", false, false, 106, Report(106, "0000:0024"), kSentinel},
-      {"folder as output", "25\r\n", false, true, 5, Report(5, "0000:004E"), std::nullopt},
+      {"missing input", std::nullopt, false, false, 2, Report(2, at::kOpenInput), kSentinel},
+      {"folder as input", std::nullopt, true, false, 5, Report(5, at::kOpenInput), kSentinel},
+      {"not a number", "12abc\r\n", false, false, 106, Report(106, at::kReadInput), kSentinel},
+      {"folder as output", "25\r\n", false, true, 5, Report(5, at::kCreateOutput), std::nullopt},
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,7 +136,7 @@ TEST(DosPlatform, AShortWriteIs101) {
   dos.Inject({kWrite, 1, FaultKind::kShortWrite});
   const Outcome outcome = dos.Run();
   EXPECT_EQ(outcome.status, 101);
-  EXPECT_EQ(outcome.console, Report(101, "0000:0073"));
+  EXPECT_EQ(outcome.console, Report(101, at::kCloseOutput));
   EXPECT_EQ(Output(), "2");
   ExpectCleanEnd(dos, outcome);
 }

@@ -27,20 +27,6 @@ std::string Slurp(const fs::path& file) {
   return bytes.str();
 }
 
-std::string Lower(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
-}
-
-// Finds a file DOSBox made, whatever the case of its name.
-fs::path Find(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (Lower(entry.path().filename().string()) == Lower(name)) return entry.path();
-  return {};
-}
-
 std::string CaseName(std::size_t index) {
   char name[16];
   (void)std::snprintf(name, sizeof name, "C%03zu", index);
@@ -77,18 +63,31 @@ const char kConfiguration[] =
 
 DosRun Collect(const fs::path& root, const std::string& name) {
   DosRun run;
-  const fs::path status = Find(root / "R", name + ".ST");
+  const fs::path status = FindAnyCase(root / "R", name + ".ST");
   if (!status.empty()) {
     const std::string text = Slurp(status);
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) != 0)
       run.status = std::stoi(text);
   }
-  const fs::path output = Find(root / "R", name + ".OUT");
+  const fs::path output = FindAnyCase(root / "R", name + ".OUT");
   if (!output.empty()) run.output = Slurp(output);
   return run;
 }
 
 }  // namespace
+
+fs::path FindAnyCase(const fs::path& folder, std::string_view name) {
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  const std::string wanted = lower(std::string(name));
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (lower(entry.path().filename().string()) == wanted) return entry.path();
+  return {};
+}
 
 DosBoxResults RunUnderDosBox(const DosBox& box, const fs::path& work,
                              const std::vector<DosCase>& cases) {

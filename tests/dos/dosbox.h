@@ -17,12 +17,12 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlen::dos_test {
 
 struct DosCase {
-  std::string what;
   // Given to the program on its command line, each after a space.
   std::vector<std::string> arguments;
   // The folder to run the case in: the session links to it, and the
@@ -47,6 +47,11 @@ struct DosBoxResults {
   std::vector<std::chrono::milliseconds> sessions;  // how long each session took
   std::string failure;  // empty, or why a session did not run to its end
 };
+
+// The file of `folder` whose name is `name` whatever its case, as DOS names
+// have none and DOSBox gives a file it creates an upper-case name; empty
+// when there is none.
+std::filesystem::path FindAnyCase(const std::filesystem::path& folder, std::string_view name);
 
 // Builds the sessions under `work`, which must exist and be empty.
 DosBoxResults RunUnderDosBox(const DosBox& box, const std::filesystem::path& work,

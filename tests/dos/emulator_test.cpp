@@ -20,7 +20,7 @@
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
 #include "tests/expected.h"
-#include "tests/fault/oracle.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::dos_test {
@@ -29,6 +29,7 @@ namespace {
 using tests::kSentinel;
 using tests::ReadFile;
 using tests::Report;
+namespace at = tests::at;
 using tests::ScratchFolder;
 using tests::WriteFile;
 constexpr std::int32_t kN = 1234;
@@ -132,7 +133,7 @@ struct FileCall {
   std::uint8_t function;
   int occurrence;
   ErrorNumber fault::OracleRow::*number;
-  const char* location;
+  Location location;
 };
 
 std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
@@ -142,23 +143,23 @@ std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
   for (const Call& call : clean) {
     switch (call.function) {
       case kOpen:
-        calls.push_back({kOpen, 1, &fault::OracleRow::open, "0000:0010"});
+        calls.push_back({kOpen, 1, &fault::OracleRow::open, at::kOpenInput});
         break;
       case kRead:
-        calls.push_back({kRead, ++reads, &fault::OracleRow::read, "0000:0024"});
+        calls.push_back({kRead, ++reads, &fault::OracleRow::read, at::kReadInput});
         break;
       case kCreate:
-        calls.push_back({kCreate, 1, &fault::OracleRow::create, "0000:004E"});
+        calls.push_back({kCreate, 1, &fault::OracleRow::create, at::kCreateOutput});
         break;
       case kWrite:
-        calls.push_back({kWrite, 1, &fault::OracleRow::write, "0000:0073"});
+        calls.push_back({kWrite, 1, &fault::OracleRow::write, at::kCloseOutput});
         break;
       case kClose:
         ++closes;
         calls.push_back(
             {kClose, closes,
              closes == 1 ? &fault::OracleRow::close_input : &fault::OracleRow::close_output,
-             closes == 1 ? "0000:0032" : "0000:0073"});
+             closes == 1 ? at::kCloseInput : at::kCloseOutput});
         break;
       default:
         break;
@@ -245,7 +246,8 @@ TEST(DosEmulator, EveryDeviceFaultThroughInt24) {
         const PcOutcome outcome = RunFixture(setup);
         EXPECT_EQ(outcome.answers, std::vector<std::uint8_t>{kFail});
         if (fail_allowed) {
-          ExpectEndedItself(outcome, 150 + code, Report(150 + code, call.location));
+          ExpectEndedItself(outcome, tests::numbers::kDeviceFaults + code,
+                            Report(tests::numbers::kDeviceFaults + code, call.location));
         } else {
           ExpectEndedByDos(outcome, End::kCriticalErrorAbort);
         }
@@ -258,7 +260,7 @@ TEST(DosEmulator, AShortWriteIs101) {
   ScratchFolder folder;
   PcSetup setup;
   setup.injections = {{kWrite, 1, FaultKind::kShortWrite}};
-  ExpectEndedItself(RunFixture(setup), 101, Report(101, "0000:0073"));
+  ExpectEndedItself(RunFixture(setup), 101, Report(101, at::kCloseOutput));
   EXPECT_EQ(ReadFile("tavlen.out"), Tally().substr(0, Tally().size() / 2));
 }
 

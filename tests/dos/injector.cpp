@@ -4,6 +4,7 @@
 // stand-in DOS of tests/dos, which does the file work and fails the calls
 // the rules answer, the way DOS fails them.
 #include "tests/dos/injector.h"
+#include "tests/kit.h"
 
 #include <cstddef>
 #include <span>
@@ -69,7 +70,7 @@ struct Wrappers {
       case dos_test::kConsoleIo:
         return (registers.dx & 0xFF) == kConsoleRead ? Syscall::kStray : Syscall::kConsole;
       case dos_test::kTerminate:
-        return Syscall::kExitProcess;
+        return Syscall::kExitOnInterrupt;
       default:
         return Syscall::kStray;
     }
@@ -88,7 +89,7 @@ struct Wrappers {
     if (call == Syscall::kConsole) asked = 1;
 
     // Function 4Ch does not come back to be recorded.
-    if (call == Syscall::kExitProcess) {
+    if (call == Syscall::kExitOnInterrupt) {
       in.Record(call, -1, nullptr);
       Through().Int21(registers);
       return;
@@ -167,16 +168,16 @@ std::span<const PlatformFileCall> PlatformFileCalls() {
   return {};
 }
 
-void Injector::Install() {
+void InstallWrappers(Injector& injector) {
   Through();  // the stand-in's table, kept before it is replaced
-  platform_ = std::make_shared<PlatformState>();
+  injector.platform_ = std::make_shared<PlatformState>();
   platform::Sys() = {Wrappers::Int21, Wrappers::GetVector, Wrappers::SetVector,
                      Through().ProgramHandler};
 }
 
 // What a failed run left open, the stand-in closes as it goes, as DOS does
 // at the process end.
-void Injector::Uninstall() {
+void RemoveWrappers(Injector&) {
   platform::Sys() = Through();
 }
 

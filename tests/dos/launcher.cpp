@@ -4,8 +4,6 @@
 // session links to. A DOS program gets its status to the test through
 // "IF ERRORLEVEL" and its standard output through ">" to a file, so that is
 // all a run gives back: no signal, no pipe, nothing done while it runs.
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -13,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/dos/dosbox.h"
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/scratch.h"
 
@@ -24,12 +23,6 @@ struct PlatformSettings {};
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lower(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
-}
 
 // What DOSBox can carry out of a launch: the program and its arguments.
 bool OnlyWhatDosBoxCanDo(const Launch& launch, const fs::path& program) {
@@ -82,7 +75,7 @@ std::vector<Exit> RunTavlenInEach(const std::vector<fs::path>& folders,
   std::vector<dos_test::DosCase> cases;
   for (std::size_t i = 0; i < folders.size(); ++i) {
     if (!OnlyWhatDosBoxCanDo(launches[i], box.program)) return {};
-    cases.push_back({folders[i].string(), launches[i].arguments, folders[i]});
+    cases.push_back({launches[i].arguments, folders[i]});
   }
 
   // The sessions' own folders go under a scratch folder of their own.
@@ -109,11 +102,8 @@ std::vector<Exit> RunTavlenInEach(const std::vector<fs::path>& folders,
 }
 
 fs::path FileOfTheProgram(const fs::path& folder, std::string_view name) {
-  const std::string wanted = Lower(std::string(name));
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (Lower(entry.path().filename().string()) == wanted) return entry.path();
-  return folder / name;
+  fs::path found = dos_test::FindAnyCase(folder, name);
+  return found.empty() ? folder / name : found;
 }
 
 // DOSBox reads host files through the C library, to their end or a byte
@@ -136,6 +126,22 @@ bool FifoInput::Write(std::string_view) {
 
 void FifoInput::Close() {
   writer_ = -1;
+}
+
+// The host tests make DOS's failed report and its Ctrl-C
+// (tests/dos/dos_platform_test.cpp).
+const char* CannotMeet(Need need) {
+  switch (need) {
+    case Need::kFailingReport:
+      return "no report fails under DOSBox: DOS has no pipes, DOSBox reports the whole count for "
+             "a write to a full disk, and DOS's shell cannot start a program with its standard "
+             "output closed";
+    case Need::kInterrupt:
+      return "DOSBox never calls int 23h for a program";
+    case Need::kFeedWhileRunning:
+      return "no FIFO that a test feeds while the program runs reaches a program under DOSBox";
+  }
+  return "an end-to-end need this launcher does not know";
 }
 
 }  // namespace tavlen::tests

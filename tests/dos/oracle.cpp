@@ -3,6 +3,7 @@
 
 #include "tests/dos/injector.h"
 #include "tests/fault/oracle.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 
@@ -107,28 +108,28 @@ std::span<const HandWorkedCase> HandWorkedCases() {
   using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
-      {"file not found",                        {Once(kOpenInput, {2})},              2,   check::kOpenInput},
-      {"path not found",                        {Once(kOpenInput, {3})},              3,   check::kOpenInput},
-      {"too many open files",                   {Once(kOpenInput, {4})},              4,   check::kOpenInput},
-      {"sharing violation on open",             {Once(kOpenInput, {32})},             32,  check::kOpenInput},
-      {"drive not ready on open",               {Once(kOpenInput, DeviceFault(2))},   152, check::kOpenInput},
-      {"read of a bad handle",                  {Once(kReadInput, {6})},              6,   check::kReadInput},
-      {"lock violation on read",                {Once(kReadInput, {33})},             33,  check::kReadInput},
-      {"read fault",                            {Once(kReadInput, DeviceFault(11))},  161, check::kReadInput},
-      {"general failure at the input's close",  {Once(kCloseInput, DeviceFault(12))}, 162, check::kCloseInput},
-      {"access denied on create",               {Once(kCreateOutput, {5})},           5,   check::kCreateOutput},
-      {"path not found on create",              {Once(kCreateOutput, {3})},           3,   check::kCreateOutput},
-      {"write-protected",                       {Once(kCreateOutput, DeviceFault(0))},  150, check::kCreateOutput},
-      {"drive not ready on create",             {Once(kCreateOutput, DeviceFault(2))},  152, check::kCreateOutput},
-      {"write fault on create",                 {Once(kCreateOutput, DeviceFault(10))}, 160, check::kCreateOutput},
-      {"read fault on create",                  {Once(kCreateOutput, DeviceFault(11))}, 161, check::kCreateOutput},
-      {"general failure on create",             {Once(kCreateOutput, DeviceFault(12))}, 162, check::kCreateOutput},
-      {"failed through int 24h, no note",       {Once(kCreateOutput, {83})},          83,  check::kCreateOutput},
-      {"write fault",                           {Once(kWriteOutput, DeviceFault(10))}, 160, check::kCloseOutput},
-      {"access denied on write",                {Once(kWriteOutput, {5})},            5,   check::kCloseOutput},
-      {"short write",                           {Once(kWriteOutput, {0, true})},      101, check::kCloseOutput},
-      {"changed disk at the output's close",    {Once(kCloseOutput, DeviceFault(15))}, 165, check::kCloseOutput},
-      {"write and close both fail, close counts", {Once(kWriteOutput, DeviceFault(10)), Once(kCloseOutput, {6})}, 6, check::kCloseOutput},
+      {"file not found",                        {Once(kOpenInput, {2})},              2,   at::kOpenInput},
+      {"path not found",                        {Once(kOpenInput, {3})},              3,   at::kOpenInput},
+      {"too many open files",                   {Once(kOpenInput, {4})},              4,   at::kOpenInput},
+      {"sharing violation on open",             {Once(kOpenInput, {32})},             32,  at::kOpenInput},
+      {"drive not ready on open",               {Once(kOpenInput, DeviceFault(2))},   152, at::kOpenInput},
+      {"read of a bad handle",                  {Once(kReadInput, {6})},              6,   at::kReadInput},
+      {"lock violation on read",                {Once(kReadInput, {33})},             33,  at::kReadInput},
+      {"read fault",                            {Once(kReadInput, DeviceFault(11))},  161, at::kReadInput},
+      {"general failure at the input's close",  {Once(kCloseInput, DeviceFault(12))}, 162, at::kCloseInput},
+      {"access denied on create",               {Once(kCreateOutput, {5})},           5,   at::kCreateOutput},
+      {"path not found on create",              {Once(kCreateOutput, {3})},           3,   at::kCreateOutput},
+      {"write-protected",                       {Once(kCreateOutput, DeviceFault(0))},  150, at::kCreateOutput},
+      {"drive not ready on create",             {Once(kCreateOutput, DeviceFault(2))},  152, at::kCreateOutput},
+      {"write fault on create",                 {Once(kCreateOutput, DeviceFault(10))}, 160, at::kCreateOutput},
+      {"read fault on create",                  {Once(kCreateOutput, DeviceFault(11))}, 161, at::kCreateOutput},
+      {"general failure on create",             {Once(kCreateOutput, DeviceFault(12))}, 162, at::kCreateOutput},
+      {"failed through int 24h, no note",       {Once(kCreateOutput, {83})},          83,  at::kCreateOutput},
+      {"write fault",                           {Once(kWriteOutput, DeviceFault(10))}, 160, at::kCloseOutput},
+      {"access denied on write",                {Once(kWriteOutput, {5})},            5,   at::kCloseOutput},
+      {"short write",                           {Once(kWriteOutput, {0, true})},      101, at::kCloseOutput},
+      {"changed disk at the output's close",    {Once(kCloseOutput, DeviceFault(15))}, 165, at::kCloseOutput},
+      {"write and close both fail, close counts", {Once(kWriteOutput, DeviceFault(10)), Once(kCloseOutput, {6})}, 6, at::kCloseOutput},
   };
   // clang-format on
   return kCases;
@@ -137,12 +138,12 @@ std::span<const HandWorkedCase> HandWorkedCases() {
 std::span<const CloseCase> CloseAfterWriteCases() {
   // clang-format off
   static constexpr CloseCase kCases[] = {
-      // write              close  report
-      {{0, true},           0,     "Runtime error 101 at 0000:0073.\r\n"},
-      {{0, true},           6,     "Runtime error 006 at 0000:0073.\r\n"},
-      {DeviceFault(10),     0,     "Runtime error 160 at 0000:0073.\r\n"},
-      {DeviceFault(10),     5,     "Runtime error 005 at 0000:0073.\r\n"},
-      {{5},                 6,     "Runtime error 006 at 0000:0073.\r\n"},
+      // write              close  number
+      {{0, true},           0,     101},
+      {{0, true},           6,     6},
+      {DeviceFault(10),     0,     160},
+      {DeviceFault(10),     5,     5},
+      {{5},                 6,     6},
   };
   // clang-format on
   return kCases;

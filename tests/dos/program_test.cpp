@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -37,7 +38,7 @@ TEST(Program, ReadOnlyOutputIsWrittenOnlyAsRoot) {
     EXPECT_EQ(ReadFile(batch.File(0, "tavlen.out")), "2\r\n");
   } else {
     EXPECT_EQ(exits[0].status, 2);
-    EXPECT_EQ(exits[0].output, Report(2, "0000:004E"));
+    EXPECT_EQ(exits[0].output, Report(2, at::kCreateOutput));
     EXPECT_EQ(ReadFile(batch.File(0, "tavlen.out")), kSentinel);
   }
   EXPECT_TRUE(batch.Strays(0).empty());

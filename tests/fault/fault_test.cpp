@@ -24,6 +24,7 @@
 #include "tests/fault/injector.h"
 #include "tests/fault/oracle.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::fault {
@@ -48,20 +49,20 @@ enum class Step : std::uint8_t {
 Location CheckOf(Step step) {
   switch (step) {
     case Step::kOpenInput:
-      return check::kOpenInput;
+      return at::kOpenInput;
     case Step::kReadInput:
-      return check::kReadInput;
+      return at::kReadInput;
     case Step::kCloseInput:
-      return check::kCloseInput;
+      return at::kCloseInput;
     case Step::kCreateOutput:
-      return check::kCreateOutput;
+      return at::kCreateOutput;
     case Step::kWriteOutput:
-      return check::kWriteOutput;
+      return at::kWriteOutput;
     case Step::kCloseOutput:
     case Step::kNone:
       break;
   }
-  return check::kCloseOutput;
+  return at::kCloseOutput;
 }
 
 // The input's open, and a platform's own look at what it opened: both are
@@ -179,8 +180,8 @@ std::optional<Expected> Expect(const std::vector<Event>& events) {
       case Syscall::kWriteOutput: {
         if (const Event* close = later_failure(Mask(Syscall::kCloseOutput)))
           return Expected{NumberFor(Syscall::kCloseOutput, close->injected), step, i};
-        return Expected{e.injected.short_write ? error::kDiskFull : NumberFor(e.call, e.injected),
-                        step, i};
+        return Expected{
+            e.injected.short_write ? numbers::kShortWrite : NumberFor(e.call, e.injected), step, i};
       }
       case Syscall::kReadInput:
       case Syscall::kCloseInput:
@@ -216,7 +217,7 @@ void CheckCallsAreTheRunsOwn(const std::vector<Event>& events) {
 // same number as the exit status; nothing at all after a clean run.
 void CheckReportAndStatus(const RunResult& run, const std::optional<Expected>& expected) {
   EXPECT_EQ(run.status, expected ? expected->number : 0);
-  EXPECT_EQ(run.console, expected ? ReportFor(expected->number, CheckOf(expected->step)) : "");
+  EXPECT_EQ(run.console, expected ? Report(expected->number, CheckOf(expected->step)) : "");
   if (expected) {
     EXPECT_EQ(NumberIn(run.console), run.status) << "the report and the exit status differ";
   }
@@ -316,7 +317,7 @@ void CheckRun(const RunResult& run) {
   CheckHandlersBackBeforeTheReport(run.events);
   CheckReportAndStatus(run, expected);
   CheckBytesAsked(run.events,
-                  expected ? ReportFor(expected->number, CheckOf(expected->step)).size() : 0);
+                  expected ? Report(expected->number, CheckOf(expected->step)).size() : 0);
   CheckFolderLook(run, expected);
   CheckNothingAfterTheCheck(run, expected);
   CheckFiles(run, expected);
@@ -439,11 +440,11 @@ TEST(FaultCases, HandWorkedNumbers) {
     SCOPED_TRACE(c.what);
     const RunResult run = RunOnFixture(c.rules);
     EXPECT_EQ(run.status, c.error);
-    EXPECT_EQ(run.console, ReportFor(static_cast<ErrorNumber>(c.error), c.where));
+    EXPECT_EQ(run.console, Report(static_cast<ErrorNumber>(c.error), c.where));
     EXPECT_EQ(run.input_after, run.input_before);
     EXPECT_EQ(run.CountOf(Syscall::kStray), 0);
     CheckHandlersBackBeforeTheReport(run.events);
-    if (c.where.offset < check::kCreateOutput.offset) {
+    if (c.where.offset < at::kCreateOutput.offset) {
       EXPECT_EQ(run.output_after, run.output_before);
     }
   }
@@ -455,9 +456,9 @@ TEST(FaultCases, CloseAfterFailedWriteOutHasTheLastWord) {
     std::vector<Rule> rules = {{Mask(Syscall::kWriteOutput), 1, 1, c.write}};
     if (c.close_error != 0) rules.push_back({Mask(Syscall::kCloseOutput), 1, 1, {c.close_error}});
     const RunResult run = RunOnFixture(rules);
-    SCOPED_TRACE(c.report);
-    EXPECT_EQ(run.console, c.report);
-    EXPECT_EQ(run.status, NumberIn(c.report));
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(run.console, Report(c.number, at::kCloseOutput));
+    EXPECT_EQ(run.status, c.number);
     EXPECT_EQ(run.CountOf(Syscall::kWriteOutput), 1);
     EXPECT_EQ(run.CountOf(Syscall::kCloseOutput), 1);
   }

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "tests/fault/injector.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 
@@ -26,8 +27,8 @@ const char* SyscallName(Syscall call) {
       return "close output";
     case Syscall::kConsole:
       return "console";
-    case Syscall::kExitProcess:
-      return "ExitProcess";
+    case Syscall::kExitOnInterrupt:
+      return "exit on interrupt";
     case Syscall::kStray:
       return "stray";
     default:
@@ -60,11 +61,11 @@ Injector* Injector::active_ = nullptr;
 Injector::Injector(std::vector<Rule> rules) : rules_(std::move(rules)), seen_(rules_.size(), 0) {
   if (active_ != nullptr) std::abort();
   active_ = this;
-  Install();
+  InstallWrappers(*this);
 }
 
 Injector::~Injector() {
-  Uninstall();
+  RemoveWrappers(*this);
   active_ = nullptr;
 }
 

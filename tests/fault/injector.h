@@ -3,10 +3,9 @@
 // every call the program makes, named by what it is for (a Syscall): the
 // input file, the output file, the console, a signal disposition, the
 // console control handler or an interrupt vector; and for a read or a write,
-// the bytes it asks for. One implementation per platform seam, in
-// tests/<platform>/injector.cpp; the names of that platform's own calls, and what
-// only its wrappers keep and its own tests ask for (its PlatformState, where
-// its tests need it), in tests/<platform>/injector.h.
+// the bytes it asks for. What each platform supplies for it, its wrappers on
+// the seam and the names of its own calls, is part 4 of the porting kit
+// (tests/kit.h).
 #pragma once
 
 #include <climits>
@@ -22,20 +21,18 @@ namespace tavlen::fault {
 
 // The calls every platform makes, by what they are for in the run, then the
 // slots for a platform's own calls (a check of an opened file, a signal
-// disposition, a console handler, an interrupt vector). Each platform names
-// the slots it uses in tests/<platform>/injector.h, as constants such as
-// `inline constexpr Syscall kSigPipe = Syscall::kPlatform3;`, and gives
-// their names in its PlatformSyscallName.
+// disposition, a console handler, an interrupt vector), which each platform
+// names (tests/kit.h).
 enum class Syscall : std::uint8_t {
-  kOpenInput,     // open of tavlen.in for reading only
-  kReadInput,     // read from the input handle
-  kCloseInput,    // close of the input handle
-  kCreateOutput,  // open of tavlen.out to create or cut it
-  kWriteOutput,   // write to the output handle
-  kCloseOutput,   // close of the output handle
-  kConsole,       // write to standard output
-  kExitProcess,   // the end of the process, asked for by the keyboard handler
-  kStray,         // anything else: writing the input, an unknown path or handle
+  kOpenInput,        // open of tavlen.in for reading only
+  kReadInput,        // read from the input handle
+  kCloseInput,       // close of the input handle
+  kCreateOutput,     // open of tavlen.out to create or cut it
+  kWriteOutput,      // write to the output handle
+  kCloseOutput,      // close of the output handle
+  kConsole,          // write to standard output
+  kExitOnInterrupt,  // the end of the process, asked for by the keyboard handler
+  kStray,            // anything else: writing the input, an unknown path or handle
   kPlatform1,
   kPlatform2,
   kPlatform3,
@@ -48,9 +45,6 @@ enum class Syscall : std::uint8_t {
 };
 
 const char* SyscallName(Syscall call);
-// The name of one of this platform's slots, in tests/<platform>/injector.cpp;
-// nullptr for a slot it does not use.
-const char* PlatformSyscallName(Syscall call);
 std::ostream& operator<<(std::ostream& out, Syscall call);
 
 // A set of Syscall values.
@@ -74,10 +68,6 @@ struct PlatformFileCall {
   Syscall call;
   FileRole role;
 };
-// This platform's own calls on a file, in tests/<platform>/injector.cpp; none
-// where it has none.
-std::span<const PlatformFileCall> PlatformFileCalls();
-
 // Every call that works on a file, as opposed to the console, signals and
 // handlers: the ones every platform makes and this platform's own.
 CallMask FileCalls();
@@ -87,7 +77,7 @@ CallMask FileCalls(FileRole role);
 // What an injected call does instead of its work: fail with error, or (for a
 // write) transfer only the first half of the bytes and say so. A device
 // fault fails the call the way a system reports trouble with the device
-// itself, apart from the call's own codes (DOS's critical-error interrupt),
+// itself, apart from the call's own codes (a critical-error interrupt),
 // with error as the fault's code, which may be 0.
 struct Fault {
   int error = 0;
@@ -125,7 +115,7 @@ struct Event {
   bool Failed() const { return injected.error != 0 || injected.short_write || injected.device; }
 };
 
-struct PlatformState;
+struct PlatformState;  // the platform's own (tests/kit.h)
 
 // Installs itself in the program's system call table while it lives. Only
 // one may live at a time. Console output is kept, not written.
@@ -146,14 +136,11 @@ class Injector {
 
  private:
   friend struct Wrappers;
+  friend void InstallWrappers(Injector& injector);
+  friend void RemoveWrappers(Injector& injector);
 
   // The one injector in place, for the wrappers.
   static Injector& Active() { return *active_; }
-  // Puts this platform's wrappers in the system call table, with a fresh
-  // state of their own; and the real calls back, letting go what a failed
-  // run left open.
-  void Install();
-  void Uninstall();
   static Injector* active_;
 
   // The rule that answers this call, counting it against every rule.

@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: MIT
-// What a failed call must give, and everything else a platform's runs are
-// held to, written out by hand for each platform as tables in
-// tests/<platform>/oracle.cpp, row by row like the README's table, and kept apart
-// from the product's own mapping: a wrong row in the product then shows as
-// a disagreement instead of agreeing with itself.
+// The shapes of what a failed call must give, and of everything else a
+// platform's runs are held to, which each platform writes out by hand as
+// tables (part 5 of the porting kit, tests/kit.h), kept apart from the
+// product's own mapping: a wrong row in the product then shows as a
+// disagreement instead of agreeing with itself.
 #pragma once
 
 #include <span>
 
 #include "platform/error_number.h"
 #include "solver/run.h"
+#include "tests/expected.h"
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
+// What the manual page gives: the checks' locations, the program's own
+// numbers, and the report line (tests/expected.h).
+namespace at = tests::at;
+namespace numbers = tests::numbers;
+using tests::Report;
 
 // One system error code and the number it gives on each kind of call;
 // error::kNone where that code is no failure on that call. A device row's
@@ -29,17 +35,10 @@ struct OracleRow {
   bool device = false;
 };
 
-// Every code the platform's table names, and one it does not.
-std::span<const OracleRow> OracleRows();
-
 // The row that names a fault's code, among the device rows for a device
 // fault; none for a code the table does not name. The same lookup on every
 // platform, in run.cpp.
 const OracleRow* RowFor(const Fault& fault);
-
-// The number the input's open gives for code once the current folder has
-// been removed, where that differs from the row; error::kNone elsewhere.
-ErrorNumber OpenNumberWithFolderGone(int code);
 
 // A code a transfer gives when a signal cut it short, which the program
 // tries again at once; code 0 where the platform has none.
@@ -47,13 +46,6 @@ struct NamedCode {
   const char* name;
   int code;
 };
-NamedCode InterruptedCode();
-
-// The calls that put the keyboard interrupt's handler in or take it out.
-CallMask HandlerCalls();
-
-// Every call of a clean run of the fixture, in order.
-std::span<const Syscall> CleanRunCalls();
 
 // Hand-worked numbers for single failures, beside the sweep's own reckoning:
 // one place where a wrong row of the table would show without the oracle.
@@ -63,15 +55,14 @@ struct HandWorkedCase {
   int error;
   Location where;
 };
-std::span<const HandWorkedCase> HandWorkedCases();
 
-// A write-out that fails and the close after it: the close has the last word.
+// A write-out that fails and the close after it: the close has the last word,
+// the number the run stops with, reported at the output's close.
 struct CloseCase {
   Fault write;
   int close_error;  // 0: the close works
-  const char* report;
+  int number;
 };
-std::span<const CloseCase> CloseAfterWriteCases();
 
 // The call failing once, at its first time.
 inline Rule Once(Syscall call, Fault fault) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run helpers every platform's fault cases share.
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 
 #include <charconv>
 #include <chrono>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "solver/solver.h"
 #include "tests/expected.h"
 #include "tests/fault/oracle.h"
 #include "tests/scratch.h"
@@ -30,8 +30,9 @@ std::string InputText() {
   return text;
 }
 
+// Worked out once with the pass-by-pass walk of solver/count_reference.h.
 std::string TallyLine() {
-  return std::to_string(CountFor(kN)) + "\r\n";
+  return "2719\r\n";
 }
 
 namespace {
@@ -134,13 +135,6 @@ std::string Describe(const std::vector<Event>& events) {
     out << "\n";
   }
   return out.str();
-}
-
-std::string ReportFor(ErrorNumber number, Location where) {
-  char location[16];
-  const int length = std::snprintf(location, sizeof location, "%04X:%04X", unsigned{where.segment},
-                                   unsigned{where.offset});
-  return tests::Report(number, {location, length > 0 ? static_cast<std::size_t>(length) : 0});
 }
 
 int NumberIn(std::string_view report) {

@@ -13,6 +13,7 @@
 #include "solver/run.h"
 #include "tests/expected.h"
 #include "tests/fault/injector.h"
+#include "tests/kit.h"
 
 namespace tavlen::fault {
 
@@ -26,7 +27,7 @@ inline constexpr std::int32_t kN = 1234;
 // to the end of the file with no CR, so the last read finds the end.
 std::string InputText();
 
-// What a clean run of the fixture writes to tavlen.out.
+// What a clean run of the fixture writes to tavlen.out: the tally for kN.
 std::string TallyLine();
 
 // The older tavlen.out every fixture starts with.
@@ -40,20 +41,6 @@ struct Stamp {
 };
 
 Stamp StampOf(const char* path);
-
-// ---------------------------------------------------------------------------
-// The keyboard interrupt's handler as a run found it and left it, each
-// platform's own way (the SIGINT disposition; the console control handler
-// registered or not); defined beside that platform's cases.
-struct HandlerSnapshot;
-
-// Taken with the injector in place, before the program runs.
-std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector);
-
-// After the run, with the injector still in place: fails the test when the
-// run did not leave the handler as it found it, and puts it right, so a
-// handler left behind cannot pass for the one the next run finds.
-void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector& injector);
 
 // ---------------------------------------------------------------------------
 // The run.
@@ -85,10 +72,6 @@ std::string Describe(const std::vector<Event>& events);
 
 // The calls alone, in their order.
 std::vector<Syscall> CallsOf(const std::vector<Event>& events);
-
-// The report line the program must write for number at where
-// (tests::Report, with the location spelled out).
-std::string ReportFor(ErrorNumber number, Location where);
 
 // The number a report line names; -1 when the line has none.
 int NumberIn(std::string_view report);

@@ -21,9 +21,9 @@
 
 #include "platform/posix/syscalls.h"
 #include "solver/run.h"
-#include "solver/solver.h"
 #include "tests/fault/injector.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/posix/injector.h"
 #include "tests/scratch.h"
 
@@ -97,11 +97,11 @@ TEST(FaultCases, InterruptedTransfersAreRetried) {
 TEST(FaultCases, InterruptedCloseIsNotRetried) {
   struct Case {
     Syscall call;
-    const char* report;
+    std::string report;
   };
   const Case cases[] = {
-      {Syscall::kCloseInput, "Runtime error 162 at 0000:0032.\r\n"},
-      {Syscall::kCloseOutput, "Runtime error 162 at 0000:0073.\r\n"},
+      {Syscall::kCloseInput, Report(162, at::kCloseInput)},
+      {Syscall::kCloseOutput, Report(162, at::kCloseOutput)},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
@@ -211,11 +211,11 @@ TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
 TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   struct Case {
     Fault fault;
-    const char* console;
+    std::string console;
   };
   const Case cases[] = {
-      {{0, true}, "Runtime error 002 at 0000:0010.\r\n"},  // pieces, each short
-      {{EINTR}, "Runtime error 002 at 0000:0010.\r\n"},
+      {{0, true}, Report(2, at::kOpenInput)},  // pieces, each short
+      {{EINTR}, Report(2, at::kOpenInput)},
       {{EIO}, ""},
   };
   ScratchFolder folder;
@@ -233,22 +233,22 @@ TEST(FaultCases, FolderStatesOnOpen) {
   struct Case {
     const char* name;
     std::function<void(const ScratchFolder&)> setup;
-    const char* report;
+    std::string report;
     int folder_stats;
   };
   const Case cases[] = {
-      {"missing input", [](const ScratchFolder&) {}, "Runtime error 002 at 0000:0010.\r\n", 1},
+      {"missing input", [](const ScratchFolder&) {}, Report(2, at::kOpenInput), 1},
       {"current folder removed",
        [](const ScratchFolder& f) { ASSERT_EQ(::rmdir(f.path().c_str()), 0); },
-       "Runtime error 003 at 0000:0010.\r\n", 1},
+       Report(3, at::kOpenInput), 1},
       {"folder as input", [](const ScratchFolder&) { ASSERT_EQ(::mkdir(kInputName, 0755), 0); },
-       "Runtime error 005 at 0000:0010.\r\n", 0},
+       Report(5, at::kOpenInput), 0},
       {"folder as output",
        [](const ScratchFolder&) {
          WriteFile(kInputName, "7\r\n");
          ASSERT_EQ(::mkdir(kOutputName, 0755), 0);
        },
-       "Runtime error 005 at 0000:004E.\r\n", 0},
+       Report(5, at::kCreateOutput), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,7 +339,7 @@ TEST(FaultCases, ATerminalAsInputDoesNotBecomeTheControllingTerminal) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kAsItShould) << OutcomeName(WEXITSTATUS(status));
-  EXPECT_EQ(ReadFile(kOutputName), std::to_string(CountFor(25)) + "\r\n");
+  EXPECT_EQ(ReadFile(kOutputName), "2\r\n");  // the tally for 25
 }
 
 }  // namespace

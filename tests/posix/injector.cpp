@@ -2,6 +2,7 @@
 // The injector on the POSIX seam: each table entry names its call by what
 // it is for, asks the rules, and answers for the kernel or passes it on.
 #include "tests/posix/injector.h"
+#include "tests/kit.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -164,18 +165,18 @@ std::span<const PlatformFileCall> PlatformFileCalls() {
 // kernel's to tell, and the tests ask it.
 struct PlatformState {};
 
-void Injector::Install() {
-  platform_ = std::make_shared<PlatformState>();
+void InstallWrappers(Injector& injector) {
+  injector.platform_ = std::make_shared<PlatformState>();
   platform::Sys() = {Wrappers::Open,  Wrappers::Fstat, Wrappers::Stat,     Wrappers::Read,
                      Wrappers::Write, Wrappers::Close, Wrappers::Sigaction};
 }
 
-void Injector::Uninstall() {
+void RemoveWrappers(Injector& injector) {
   platform::Sys() = Real();
   // A failed run leaves its handle open on purpose; the process would
   // release it at its end, so the test does that here.
-  if (input_fd_ >= 0) Real().close(input_fd_);
-  if (output_fd_ >= 0) Real().close(output_fd_);
+  if (injector.input_fd_ >= 0) Real().close(injector.input_fd_);
+  if (injector.output_fd_ >= 0) Real().close(injector.output_fd_);
 }
 
 }  // namespace tavlen::fault

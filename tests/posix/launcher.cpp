@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/scratch.h"
 
@@ -183,6 +184,11 @@ bool FifoInput::Write(std::string_view bytes) {
 void FifoInput::Close() {
   if (writer_ >= 0) close(static_cast<int>(writer_));
   writer_ = -1;
+}
+
+// Every end-to-end need is met here.
+const char* CannotMeet(Need) {
+  return nullptr;
 }
 
 }  // namespace tavlen::tests

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/fault/oracle.h"
+#include "tests/kit.h"
 #include "tests/posix/injector.h"
 
 namespace tavlen::fault {
@@ -38,7 +39,7 @@ std::span<const OracleRow> OracleRows() {
 }
 
 ErrorNumber OpenNumberWithFolderGone(int code) {
-  return code == ENOENT ? error::kPathNotFound : error::kNone;
+  return code == ENOENT ? 3 : error::kNone;
 }
 
 NamedCode InterruptedCode() {
@@ -65,37 +66,37 @@ std::span<const HandWorkedCase> HandWorkedCases() {
   using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
-      {"too many open files",             {Once(kOpenInput, {EMFILE})},       4,   check::kOpenInput},
-      {"system file table full",          {Once(kOpenInput, {ENFILE})},       4,   check::kOpenInput},
-      {"permission",                      {Once(kOpenInput, {EACCES})},       5,   check::kOpenInput},
-      {"not permitted",                   {Once(kOpenInput, {EPERM})},        5,   check::kOpenInput},
-      {"name too long",                   {Once(kOpenInput, {ENAMETOOLONG})}, 3,   check::kOpenInput},
-      {"no memory",                       {Once(kOpenInput, {ENOMEM})},       8,   check::kOpenInput},
-      {"no such device",                  {Once(kOpenInput, {ENODEV})},       152, check::kOpenInput},
-      {"unexpected errno on open",        {Once(kOpenInput, {EINVAL})},       162, check::kOpenInput},
-      {"fstat fails",                     {Once(kFstatInput, {EBADF})},       6,   check::kOpenInput},
-      {"read fault",                      {Once(kReadInput, {EIO})},          161, check::kReadInput},
-      {"read of a bad handle",            {Once(kReadInput, {EBADF})},        6,   check::kReadInput},
-      {"input close fault",               {Once(kCloseInput, {EIO})},         160, check::kCloseInput},
-      {"input close interrupted",         {Once(kCloseInput, {EINTR})},       162, check::kCloseInput},
-      {"disk full on create",             {Once(kCreateOutput, {ENOSPC})},    5,   check::kCreateOutput},
-      {"quota on create",                 {Once(kCreateOutput, {EDQUOT})},    5,   check::kCreateOutput},
-      {"read-only file system",           {Once(kCreateOutput, {EROFS})},     150, check::kCreateOutput},
-      {"drive not ready",                 {Once(kCreateOutput, {ENXIO})},     152, check::kCreateOutput},
-      {"busy executable",                 {Once(kCreateOutput, {ETXTBSY})},   5,   check::kCreateOutput},
-      {"write fault",                     {Once(kWriteOutput, {EIO})},        160, check::kCloseOutput},
-      {"broken pipe",                     {Once(kWriteOutput, {EPIPE})},      160, check::kCloseOutput},
-      {"disk full",                       {Once(kWriteOutput, {ENOSPC})},     101, check::kCloseOutput},
-      {"quota",                           {Once(kWriteOutput, {EDQUOT})},     101, check::kCloseOutput},
-      {"file too big",                    {Once(kWriteOutput, {EFBIG})},      101, check::kCloseOutput},
-      {"short write",                     {Once(kWriteOutput, {0, true})},    101, check::kCloseOutput},
-      {"output close fault",              {Once(kCloseOutput, {EIO})},        160, check::kCloseOutput},
+      {"too many open files",             {Once(kOpenInput, {EMFILE})},       4,   at::kOpenInput},
+      {"system file table full",          {Once(kOpenInput, {ENFILE})},       4,   at::kOpenInput},
+      {"permission",                      {Once(kOpenInput, {EACCES})},       5,   at::kOpenInput},
+      {"not permitted",                   {Once(kOpenInput, {EPERM})},        5,   at::kOpenInput},
+      {"name too long",                   {Once(kOpenInput, {ENAMETOOLONG})}, 3,   at::kOpenInput},
+      {"no memory",                       {Once(kOpenInput, {ENOMEM})},       8,   at::kOpenInput},
+      {"no such device",                  {Once(kOpenInput, {ENODEV})},       152, at::kOpenInput},
+      {"unexpected errno on open",        {Once(kOpenInput, {EINVAL})},       162, at::kOpenInput},
+      {"fstat fails",                     {Once(kFstatInput, {EBADF})},       6,   at::kOpenInput},
+      {"read fault",                      {Once(kReadInput, {EIO})},          161, at::kReadInput},
+      {"read of a bad handle",            {Once(kReadInput, {EBADF})},        6,   at::kReadInput},
+      {"input close fault",               {Once(kCloseInput, {EIO})},         160, at::kCloseInput},
+      {"input close interrupted",         {Once(kCloseInput, {EINTR})},       162, at::kCloseInput},
+      {"disk full on create",             {Once(kCreateOutput, {ENOSPC})},    5,   at::kCreateOutput},
+      {"quota on create",                 {Once(kCreateOutput, {EDQUOT})},    5,   at::kCreateOutput},
+      {"read-only file system",           {Once(kCreateOutput, {EROFS})},     150, at::kCreateOutput},
+      {"drive not ready",                 {Once(kCreateOutput, {ENXIO})},     152, at::kCreateOutput},
+      {"busy executable",                 {Once(kCreateOutput, {ETXTBSY})},   5,   at::kCreateOutput},
+      {"write fault",                     {Once(kWriteOutput, {EIO})},        160, at::kCloseOutput},
+      {"broken pipe",                     {Once(kWriteOutput, {EPIPE})},      160, at::kCloseOutput},
+      {"disk full",                       {Once(kWriteOutput, {ENOSPC})},     101, at::kCloseOutput},
+      {"quota",                           {Once(kWriteOutput, {EDQUOT})},     101, at::kCloseOutput},
+      {"file too big",                    {Once(kWriteOutput, {EFBIG})},      101, at::kCloseOutput},
+      {"short write",                     {Once(kWriteOutput, {0, true})},    101, at::kCloseOutput},
+      {"output close fault",              {Once(kCloseOutput, {EIO})},        160, at::kCloseOutput},
       // Network file systems may find the disk or the quota full only at the
       // close; on the input that is no disk-full.
-      {"disk full at the output's close", {Once(kCloseOutput, {ENOSPC})},     101, check::kCloseOutput},
-      {"quota at the output's close",     {Once(kCloseOutput, {EDQUOT})},     101, check::kCloseOutput},
-      {"no room at the input's close",    {Once(kCloseInput, {ENOSPC})},      162, check::kCloseInput},
-      {"write and close both fail, close counts", {Once(kWriteOutput, {ENOSPC}), Once(kCloseOutput, {EBADF})}, 6, check::kCloseOutput},
+      {"disk full at the output's close", {Once(kCloseOutput, {ENOSPC})},     101, at::kCloseOutput},
+      {"quota at the output's close",     {Once(kCloseOutput, {EDQUOT})},     101, at::kCloseOutput},
+      {"no room at the input's close",    {Once(kCloseInput, {ENOSPC})},      162, at::kCloseInput},
+      {"write and close both fail, close counts", {Once(kWriteOutput, {ENOSPC}), Once(kCloseOutput, {EBADF})}, 6, at::kCloseOutput},
   };
   // clang-format on
   return kCases;
@@ -104,12 +105,12 @@ std::span<const HandWorkedCase> HandWorkedCases() {
 std::span<const CloseCase> CloseAfterWriteCases() {
   // clang-format off
   static constexpr CloseCase kCases[] = {
-      // write      close   report
-      {{0, true},   0,      "Runtime error 101 at 0000:0073.\r\n"},
-      {{0, true},   EBADF,  "Runtime error 006 at 0000:0073.\r\n"},
-      {{ENOSPC},    EIO,    "Runtime error 160 at 0000:0073.\r\n"},
-      {{EFBIG},     0,      "Runtime error 101 at 0000:0073.\r\n"},
-      {{EIO},       EINTR,  "Runtime error 162 at 0000:0073.\r\n"},
+      // write      close   number
+      {{0, true},   0,      101},
+      {{0, true},   EBADF,  6},
+      {{ENOSPC},    EIO,    160},
+      {{EFBIG},     0,      101},
+      {{EIO},       EINTR,  162},
   };
   // clang-format on
   return kCases;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -90,7 +91,7 @@ TEST(Program, OutOfDescriptorsIsError4) {
   LimitOpenFiles(launch, 3);  // standard input, output and error only
   const Exit exit = RunTavlen(launch);
   EXPECT_EQ(exit.status, 4);
-  EXPECT_EQ(exit.output, Report(4, "0000:0010"));
+  EXPECT_EQ(exit.output, Report(4, at::kOpenInput));
 }
 
 }  // namespace

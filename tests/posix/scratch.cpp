@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "tests/kit.h"
 #include "tests/scratch.h"
-#include "tests/scratch_platform.h"
 
 namespace tavlen::tests {
 

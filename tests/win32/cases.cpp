@@ -16,8 +16,8 @@
 #include "platform/platform.h"
 #include "platform/win32/syscalls.h"
 #include "solver/run.h"
-#include "solver/solver.h"
 #include "tests/fault/run.h"
+#include "tests/kit.h"
 #include "tests/scratch.h"
 #include "tests/win32/injector.h"
 
@@ -50,8 +50,8 @@ TEST(FaultCases, BrokenPipeOnReadIsTheEndOfTheFile) {
   // The first read gives blanks and the sign; the number is complete only
   // after the second.
   const Case cases[] = {
-      {1, std::to_string(CountFor(0)) + "\r\n"},
-      {2, std::to_string(CountFor(0)) + "\r\n"},
+      {1, "0\r\n"},  // the tally for 0
+      {2, "0\r\n"},
       {3, TallyLine()},
   };
   ScratchFolder folder;
@@ -84,12 +84,12 @@ TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   struct Case {
     const char* what;
     std::vector<Rule> rules;
-    const char* console;
+    std::string console;
   };
   const Case cases[] = {
       {"pieces, each short",
        {{Mask(Syscall::kConsole), 1, kForever, {0, true}}},
-       "Runtime error 002 at 0000:0010.\r\n"},
+       Report(2, at::kOpenInput)},
       {"invalid handle", {{Mask(Syscall::kConsole), 1, kForever, {ERROR_INVALID_HANDLE}}}, ""},
       {"reader gone", {{Mask(Syscall::kConsole), 1, kForever, {ERROR_NO_DATA}}}, ""},
       // What went out stays out; the rest is dropped.
@@ -141,7 +141,8 @@ TEST(FaultCases, ControlHandlerEndsWith255OnCtrlCAndCtrlBreak) {
     const std::vector<Syscall> calls = CallsOf(injector.events());
     if (c.ends) {
       // Out of the list first, so a second Ctrl-C meets the default.
-      EXPECT_EQ(calls, (std::vector<Syscall>{kCtrlHandler, kCtrlHandler, Syscall::kExitProcess}));
+      EXPECT_EQ(calls,
+                (std::vector<Syscall>{kCtrlHandler, kCtrlHandler, Syscall::kExitOnInterrupt}));
       EXPECT_FALSE(injector.platform().TakeBackHandler()) << "the handler did not take itself out";
     } else {
       EXPECT_EQ(calls, std::vector<Syscall>{kCtrlHandler});
@@ -157,18 +158,18 @@ TEST(FaultCases, FolderStatesOnOpen) {
   struct Case {
     const char* name;
     std::function<void()> setup;
-    const char* report;
+    std::string report;
   };
   const Case cases[] = {
-      {"missing input", [] {}, "Runtime error 002 at 0000:0010.\r\n"},
+      {"missing input", [] {}, Report(2, at::kOpenInput)},
       {"folder as input", [] { std::filesystem::create_directory(kInputName); },
-       "Runtime error 005 at 0000:0010.\r\n"},
+       Report(5, at::kOpenInput)},
       {"folder as output",
        [] {
          WriteFile(kInputName, "7\r\n");
          std::filesystem::create_directory(kOutputName);
        },
-       "Runtime error 005 at 0000:004E.\r\n"},
+       Report(5, at::kCreateOutput)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +198,7 @@ TEST(FaultCases, OutputIsAnOrdinaryFile) {
     if (c.old_output) WriteFile(kOutputName, kSentinel);
     const RunResult run = RunWith({});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output_after.content, std::to_string(CountFor(7)) + "\r\n");
+    EXPECT_EQ(run.output_after.content, "0\r\n");  // the tally for 7
     const DWORD attributes = GetFileAttributesA(kOutputName);
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(

@@ -7,6 +7,7 @@
 
 #include "platform/win32/syscalls.h"
 #include "solver/run.h"
+#include "tests/kit.h"
 #include "tests/win32/injector.h"
 
 namespace tavlen::fault {
@@ -155,7 +156,7 @@ struct Wrappers {
   static VOID WINAPI ExitProcess(UINT status) {
     Injector& in = Injector::Active();
     in.platform().exit_status = static_cast<long>(status);
-    in.Record(Syscall::kExitProcess, -1, in.Match(Syscall::kExitProcess));
+    in.Record(Syscall::kExitOnInterrupt, -1, in.Match(Syscall::kExitOnInterrupt));
   }
 };
 
@@ -175,20 +176,20 @@ std::span<const PlatformFileCall> PlatformFileCalls() {
   return {};
 }
 
-void Injector::Install() {
-  platform_ = std::make_shared<PlatformState>();
+void InstallWrappers(Injector& injector) {
+  injector.platform_ = std::make_shared<PlatformState>();
   platform::Sys() = {Wrappers::CreateFile,  Wrappers::ReadFile,     Wrappers::WriteFile,
                      Wrappers::CloseHandle, Wrappers::GetStdHandle, Wrappers::SetConsoleCtrlHandler,
                      Wrappers::ExitProcess};
 }
 
-void Injector::Uninstall() {
+void RemoveWrappers(Injector& injector) {
   platform::Sys() = Real();
   // A failed run leaves its handle open on purpose; the process would
   // release it at its end, so the test does that here.
-  if (input_fd_ >= 0) Real().CloseHandle(LongToHandle(input_fd_));
-  if (output_fd_ >= 0) Real().CloseHandle(LongToHandle(output_fd_));
-  platform_->TakeBackHandler();
+  if (injector.input_fd_ >= 0) Real().CloseHandle(LongToHandle(injector.input_fd_));
+  if (injector.output_fd_ >= 0) Real().CloseHandle(LongToHandle(injector.output_fd_));
+  injector.platform_->TakeBackHandler();
 }
 
 bool PlatformState::SendControlEvent(unsigned long event) const {

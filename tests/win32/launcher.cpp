@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/scratch.h"
 
@@ -181,6 +182,11 @@ bool FifoInput::Write(std::string_view bytes) {
 void FifoInput::Close() {
   if (writer_ != -1) CloseHandle(reinterpret_cast<HANDLE>(writer_));
   writer_ = -1;
+}
+
+// Every end-to-end need is met here.
+const char* CannotMeet(Need) {
+  return nullptr;
 }
 
 }  // namespace tavlen::tests

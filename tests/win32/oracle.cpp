@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/fault/oracle.h"
+#include "tests/kit.h"
 #include "tests/win32/injector.h"
 
 namespace tavlen::fault {
@@ -97,34 +98,34 @@ std::span<const HandWorkedCase> HandWorkedCases() {
   using enum Syscall;
   // clang-format off
   static const std::vector<HandWorkedCase> kCases = {
-      {"file not found",                        {Once(kOpenInput, {ERROR_FILE_NOT_FOUND})},         2,   check::kOpenInput},
-      {"too many open files",                   {Once(kOpenInput, {ERROR_TOO_MANY_OPEN_FILES})},    4,   check::kOpenInput},
-      {"access denied",                         {Once(kOpenInput, {ERROR_ACCESS_DENIED})},          5,   check::kOpenInput},
-      {"out of memory",                         {Once(kOpenInput, {ERROR_OUTOFMEMORY})},            8,   check::kOpenInput},
-      {"not enough memory",                     {Once(kOpenInput, {ERROR_NOT_ENOUGH_MEMORY})},      8,   check::kOpenInput},
-      {"invalid drive",                         {Once(kOpenInput, {ERROR_INVALID_DRIVE})},          15,  check::kOpenInput},
-      {"link loop",                             {Once(kOpenInput, {ERROR_CANT_RESOLVE_FILENAME})},  3,   check::kOpenInput},
-      {"invalid name",                          {Once(kOpenInput, {ERROR_INVALID_NAME})},           3,   check::kOpenInput},
-      {"drive not ready",                       {Once(kOpenInput, {ERROR_NOT_READY})},              152, check::kOpenInput},
-      {"unexpected code on open",               {Once(kOpenInput, {ERROR_INVALID_PARAMETER})},      162, check::kOpenInput},
-      {"read fault",                            {Once(kReadInput, {ERROR_READ_FAULT})},             161, check::kReadInput},
-      {"read of a bad handle",                  {Once(kReadInput, {ERROR_INVALID_HANDLE})},         6,   check::kReadInput},
-      {"not ready on read",                     {Once(kReadInput, {ERROR_NOT_READY})},              152, check::kReadInput},
-      {"input close of a bad handle",           {Once(kCloseInput, {ERROR_INVALID_HANDLE})},        6,   check::kCloseInput},
-      {"disk full on create",                   {Once(kCreateOutput, {ERROR_DISK_FULL})},           5,   check::kCreateOutput},
-      {"write-protected",                       {Once(kCreateOutput, {ERROR_WRITE_PROTECT})},       150, check::kCreateOutput},
-      {"sharing violation",                     {Once(kCreateOutput, {ERROR_SHARING_VIOLATION})},   32,  check::kCreateOutput},
-      {"name too long",                         {Once(kCreateOutput, {ERROR_FILENAME_EXCED_RANGE})}, 3,  check::kCreateOutput},
-      {"write fault",                           {Once(kWriteOutput, {ERROR_WRITE_FAULT})},          160, check::kCloseOutput},
-      {"broken pipe",                           {Once(kWriteOutput, {ERROR_BROKEN_PIPE})},          160, check::kCloseOutput},
-      {"pipe being closed",                     {Once(kWriteOutput, {ERROR_NO_DATA})},              160, check::kCloseOutput},
-      {"disk full",                             {Once(kWriteOutput, {ERROR_DISK_FULL})},            101, check::kCloseOutput},
-      {"handle disk full",                      {Once(kWriteOutput, {ERROR_HANDLE_DISK_FULL})},     101, check::kCloseOutput},
-      {"short write",                           {Once(kWriteOutput, {0, true})},                    101, check::kCloseOutput},
-      {"disk full at the output's close",       {Once(kCloseOutput, {ERROR_DISK_FULL})},            101, check::kCloseOutput},
-      {"no room at the input's close",          {Once(kCloseInput, {ERROR_DISK_FULL})},             162, check::kCloseInput},
-      {"general failure at the output's close", {Once(kCloseOutput, {ERROR_GEN_FAILURE})},          162, check::kCloseOutput},
-      {"write and close both fail, close counts", {Once(kWriteOutput, {ERROR_DISK_FULL}), Once(kCloseOutput, {ERROR_INVALID_HANDLE})}, 6, check::kCloseOutput},
+      {"file not found",                        {Once(kOpenInput, {ERROR_FILE_NOT_FOUND})},         2,   at::kOpenInput},
+      {"too many open files",                   {Once(kOpenInput, {ERROR_TOO_MANY_OPEN_FILES})},    4,   at::kOpenInput},
+      {"access denied",                         {Once(kOpenInput, {ERROR_ACCESS_DENIED})},          5,   at::kOpenInput},
+      {"out of memory",                         {Once(kOpenInput, {ERROR_OUTOFMEMORY})},            8,   at::kOpenInput},
+      {"not enough memory",                     {Once(kOpenInput, {ERROR_NOT_ENOUGH_MEMORY})},      8,   at::kOpenInput},
+      {"invalid drive",                         {Once(kOpenInput, {ERROR_INVALID_DRIVE})},          15,  at::kOpenInput},
+      {"link loop",                             {Once(kOpenInput, {ERROR_CANT_RESOLVE_FILENAME})},  3,   at::kOpenInput},
+      {"invalid name",                          {Once(kOpenInput, {ERROR_INVALID_NAME})},           3,   at::kOpenInput},
+      {"drive not ready",                       {Once(kOpenInput, {ERROR_NOT_READY})},              152, at::kOpenInput},
+      {"unexpected code on open",               {Once(kOpenInput, {ERROR_INVALID_PARAMETER})},      162, at::kOpenInput},
+      {"read fault",                            {Once(kReadInput, {ERROR_READ_FAULT})},             161, at::kReadInput},
+      {"read of a bad handle",                  {Once(kReadInput, {ERROR_INVALID_HANDLE})},         6,   at::kReadInput},
+      {"not ready on read",                     {Once(kReadInput, {ERROR_NOT_READY})},              152, at::kReadInput},
+      {"input close of a bad handle",           {Once(kCloseInput, {ERROR_INVALID_HANDLE})},        6,   at::kCloseInput},
+      {"disk full on create",                   {Once(kCreateOutput, {ERROR_DISK_FULL})},           5,   at::kCreateOutput},
+      {"write-protected",                       {Once(kCreateOutput, {ERROR_WRITE_PROTECT})},       150, at::kCreateOutput},
+      {"sharing violation",                     {Once(kCreateOutput, {ERROR_SHARING_VIOLATION})},   32,  at::kCreateOutput},
+      {"name too long",                         {Once(kCreateOutput, {ERROR_FILENAME_EXCED_RANGE})}, 3,  at::kCreateOutput},
+      {"write fault",                           {Once(kWriteOutput, {ERROR_WRITE_FAULT})},          160, at::kCloseOutput},
+      {"broken pipe",                           {Once(kWriteOutput, {ERROR_BROKEN_PIPE})},          160, at::kCloseOutput},
+      {"pipe being closed",                     {Once(kWriteOutput, {ERROR_NO_DATA})},              160, at::kCloseOutput},
+      {"disk full",                             {Once(kWriteOutput, {ERROR_DISK_FULL})},            101, at::kCloseOutput},
+      {"handle disk full",                      {Once(kWriteOutput, {ERROR_HANDLE_DISK_FULL})},     101, at::kCloseOutput},
+      {"short write",                           {Once(kWriteOutput, {0, true})},                    101, at::kCloseOutput},
+      {"disk full at the output's close",       {Once(kCloseOutput, {ERROR_DISK_FULL})},            101, at::kCloseOutput},
+      {"no room at the input's close",          {Once(kCloseInput, {ERROR_DISK_FULL})},             162, at::kCloseInput},
+      {"general failure at the output's close", {Once(kCloseOutput, {ERROR_GEN_FAILURE})},          162, at::kCloseOutput},
+      {"write and close both fail, close counts", {Once(kWriteOutput, {ERROR_DISK_FULL}), Once(kCloseOutput, {ERROR_INVALID_HANDLE})}, 6, at::kCloseOutput},
   };
   // clang-format on
   return kCases;
@@ -133,12 +134,12 @@ std::span<const HandWorkedCase> HandWorkedCases() {
 std::span<const CloseCase> CloseAfterWriteCases() {
   // clang-format off
   static constexpr CloseCase kCases[] = {
-      // write                    close                    report
-      {{0, true},                 0,                       "Runtime error 101 at 0000:0073.\r\n"},
-      {{0, true},                 ERROR_INVALID_HANDLE,    "Runtime error 006 at 0000:0073.\r\n"},
-      {{ERROR_DISK_FULL},         ERROR_WRITE_FAULT,       "Runtime error 160 at 0000:0073.\r\n"},
-      {{ERROR_HANDLE_DISK_FULL},  0,                       "Runtime error 101 at 0000:0073.\r\n"},
-      {{ERROR_WRITE_FAULT},       ERROR_INVALID_PARAMETER, "Runtime error 162 at 0000:0073.\r\n"},
+      // write                    close                    number
+      {{0, true},                 0,                       101},
+      {{0, true},                 ERROR_INVALID_HANDLE,    6},
+      {{ERROR_DISK_FULL},         ERROR_WRITE_FAULT,       160},
+      {{ERROR_HANDLE_DISK_FULL},  0,                       101},
+      {{ERROR_WRITE_FAULT},       ERROR_INVALID_PARAMETER, 162},
   };
   // clang-format on
   return kCases;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/kit.h"
 #include "tests/launcher.h"
 #include "tests/program_test.h"
 #include "tests/scratch.h"
@@ -20,13 +21,13 @@ TEST(Program, SharesBothFilesForReading) {
     const char* held;
     DWORD access;
     int status;
-    const char* output;
+    std::string output;
   };
   const Case cases[] = {
       {"input held open for writing", "tavlen.in", GENERIC_WRITE, 0, ""},
       {"output held open for reading", "tavlen.out", GENERIC_READ, 0, ""},
       {"output held open for writing", "tavlen.out", GENERIC_WRITE, 32,
-       "Runtime error 032 at 0000:004E.\r\n"},
+       Report(32, at::kCreateOutput)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

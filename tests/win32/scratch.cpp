@@ -14,8 +14,8 @@
 
 #include <windows.h>
 
+#include "tests/kit.h"
 #include "tests/scratch.h"
-#include "tests/scratch_platform.h"
 
 namespace tavlen::tests {
 namespace {

@@ -168,6 +168,10 @@ FIELDS
   [ "$state" = "install ok installed $version" ] || fail "dpkg reports tavlen as '$state'"
   expect_run "$root/usr/bin/tavlen" "$at/run-25" '  25\r\n' '2\r\n' '' 0
   expect_run "$root/usr/bin/tavlen" "$at/run-absent" - - 'Runtime error 002 at 0000:0010.\r\n' 2
+  # The package's own autopkgtest, on the program it installed here.
+  mkdir -p "$at/autopkgtest"
+  AUTOPKGTEST_TMP=$at/autopkgtest TAVLEN=$root/usr/bin/tavlen sh "$source/debian/tests/cases" \
+    >"$at/autopkgtest.log" 2>&1 || { cat "$at/autopkgtest.log"; fail "debian/tests/cases failed"; }
 }
 
 if ! $full; then

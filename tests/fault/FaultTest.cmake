@@ -7,10 +7,10 @@
 # itself, given after the platform as libraries (the whole program, or the
 # platform-free logic) and source files (a platform layer built for this
 # machine); LABELS, after them, gives its tests labels. The build's own platform:
-#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_core)
-# another platform's layer built for this machine, with the shared logic
-# (from that platform's tests/<platform>/CMakeLists.txt):
-#   tavlen_fault_test(fault_test_dos dos tavlen_logic ${PROJECT_SOURCE_DIR}/platform/dos/platform.cpp)
+#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_program)
+# another platform's layer built for this machine, with the portable part
+# (from that platform's tests/<p>/CMakeLists.txt):
+#   tavlen_fault_test(fault_test_<p> <p> tavlen_portable ${PROJECT_SOURCE_DIR}/platform/<p>/platform.cpp)
 function(tavlen_fault_test name platform)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LABELS")
   set(libraries)
@@ -23,19 +23,18 @@ function(tavlen_fault_test name platform)
     endif()
   endforeach()
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
+  set(port ${PROJECT_SOURCE_DIR}/tests/${platform})
   # The sweep, the run helpers and the shared injector are the same for
   # every platform, and compiled once for all the fault test programs.
   if(NOT TARGET tavlen_fault_sweep)
     add_library(tavlen_fault_sweep OBJECT ${here}/fault_test.cpp ${here}/run.cpp
                                           ${here}/injector.cpp)
-    target_link_libraries(tavlen_fault_sweep PRIVATE tavlen_logic tavlen_test_support
+    target_link_libraries(tavlen_fault_sweep PRIVATE tavlen_portable tavlen_test_support
                                                      tavlen_warnings GTest::gtest)
   endif()
   add_executable(${name}
                  $<TARGET_OBJECTS:tavlen_fault_sweep>
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/injector.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/oracle.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/${platform}/cases.cpp ${sources})
+                 ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)
   if(arg_LABELS)
@@ -44,5 +43,3 @@ function(tavlen_fault_test name platform)
     tavlen_discover(${name})
   endif()
 endfunction()
-
-tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_core)
