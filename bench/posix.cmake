@@ -20,3 +20,20 @@ target_compile_definitions(process_bench PRIVATE
   TAVLEN_BENCH_PROGRAM="$<TARGET_FILE:tavlen>"
   TAVLEN_BENCH_FLOOR="$<TARGET_FILE:floor>")
 add_dependencies(process_bench tavlen floor)
+
+# tavlen.com on the emulated PC, counted: the instructions of a whole run,
+# its deepest stack and the image's size, when a DOS build has made it
+# (TAVLEN_DOS_PROGRAM; the bench preset names build/dos/tavlen.com) and
+# Unicorn is installed.
+set(TAVLEN_DOS_PROGRAM "" CACHE FILEPATH "tavlen.com whose runs dos_bench counts")
+find_package(PkgConfig)
+if(TAVLEN_DOS_PROGRAM AND PkgConfig_FOUND)
+  pkg_check_modules(UNICORN IMPORTED_TARGET unicorn)
+endif()
+if(TAVLEN_DOS_PROGRAM AND UNICORN_FOUND)
+  add_executable(dos_bench dos_bench.cpp ${PROJECT_SOURCE_DIR}/tests/dos/emulator.cpp
+                           ${PROJECT_SOURCE_DIR}/tests/dos/dos_model.cpp)
+  target_link_libraries(dos_bench PRIVATE tavlen_test_support tavlen_warnings
+                                          benchmark::benchmark PkgConfig::UNICORN)
+  target_compile_definitions(dos_bench PRIVATE TAVLEN_DOS_COM="${TAVLEN_DOS_PROGRAM}")
+endif()

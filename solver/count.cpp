@@ -45,51 +45,58 @@ constexpr std::int64_t kLeast = -(std::int64_t{1} << 31);
 constexpr std::int64_t kMost = (std::int64_t{1} << 31) - 1;
 
 // a*m + b, exact in 64 bits: |m| < 2^28 and the offsets are a few times 2^32.
+// The slopes are small sums of the walk's own steps (2, 3, 5, 6), so a
+// needs no more than 32 bits.
 struct Affine {
-  std::int64_t a;
+  std::int32_t a;
   std::int64_t b;
 };
 
-constexpr Affine operator+(Affine x, Affine y) {
+constexpr Affine operator+(const Affine& x, const Affine& y) {
   return {x.a + y.a, x.b + y.b};
 }
-constexpr Affine operator-(Affine x, Affine y) {
+constexpr Affine operator-(const Affine& x, const Affine& y) {
   return {x.a - y.a, x.b - y.b};
 }
-constexpr Affine operator*(std::int64_t c, Affine x) {
+constexpr Affine operator*(std::int32_t c, const Affine& x) {
   return {c * x.a, c * x.b};
 }
 constexpr Affine Constant(std::int64_t b) {
   return {0, b};
 }
 
-// Consecutive m, first to last inclusive; empty when first > last.
+// Consecutive m, first to last inclusive; empty when first > last. Every m
+// is k / 2 for a k of the walk, inside 32 bits.
 struct Span {
-  std::int64_t first;
-  std::int64_t last;
+  std::int32_t first;
+  std::int32_t last;
   constexpr bool Empty() const { return first > last; }
 };
 
-// The m of span where f(m) >= 0. As f is affine these are consecutive.
-constexpr Span Where(Span span, Affine f) {
+// The m of span where f(m) >= 0. As f is affine these are consecutive. No
+// f the count asks about is constant: each slope is a nonzero sum of the
+// walk's steps. A bound past the span's other end empties it, and is cut to
+// just past that end, which keeps it in 32 bits and the span as empty.
+constexpr Span Where(const Span& span, const Affine& f) {
+  Span kept = span;
   if (f.a > 0) {
     const std::int64_t from = CeilDiv(-f.b, f.a);
-    if (from > span.first) span.first = from;
-  } else if (f.a < 0) {
-    const std::int64_t to = FloorDiv(f.b, -f.a);
-    if (to < span.last) span.last = to;
-  } else if (f.b < 0) {
-    span.last = span.first - 1;
+    if (from > kept.first)
+      kept.first = static_cast<std::int32_t>(from > kept.last ? std::int64_t{kept.last} + 1 : from);
+  } else {
+    const std::int64_t to = FloorDiv(f.b, -std::int64_t{f.a});
+    if (to < kept.last)
+      kept.last = static_cast<std::int32_t>(to < kept.first ? std::int64_t{kept.first} - 1 : to);
   }
-  return span;
+  return kept;
 }
 
-constexpr Span WhereInRange(Span span, Affine f) {
+constexpr Span WhereInRange(const Span& span, const Affine& f) {
   return Where(Where(span, f - Constant(kLeast)), Constant(kMost) - f);
 }
 
 // Sum over the span of floor(f(m) / d) + 1.
-constexpr std::uint64_t Passes(Span span, Affine f, std::int64_t d) {
+constexpr std::uint64_t Passes(const Span& span, const Affine& f, std::int64_t d) {
   if (span.Empty()) return 0;
   return FloorSum(span.first, span.last, f.a, f.b, d) +
          static_cast<std::uint64_t>(span.last - span.first + 1);
@@ -97,7 +104,8 @@ constexpr std::uint64_t Passes(Span span, Affine f, std::int64_t d) {
 
 // The passes of every k in span, given the walk's r and p (after max and the
 // parity step) as functions of m.
-constexpr std::uint64_t PassesFor(Span span, Affine k, Affine r, Affine p) {
+constexpr std::uint64_t PassesFor(const Span& span, const Affine& k, const Affine& r,
+                                  const Affine& p) {
   if (span.Empty()) return 0;
   std::uint64_t total = 0;
   for (const bool k_is_smaller : {true, false}) {
@@ -128,7 +136,8 @@ std::int32_t CountFor(std::int32_t N) {
   // so the walk has it as it is or less 2^32.
   std::uint64_t total = 0;
   for (const std::int64_t c : {0, 1}) {
-    const Span ks{CeilDiv(std::int64_t{lo} - c, 2), FloorDiv(std::int64_t{hi} - c, 2)};
+    const Span ks{static_cast<std::int32_t>(CeilDiv(std::int64_t{lo} - c, 2)),
+                  static_cast<std::int32_t>(FloorDiv(std::int64_t{hi} - c, 2))};
     if (ks.Empty()) continue;
     const Affine k{2, c};
     const Affine r_exact = Constant(std::int64_t{N} - 5) - 5 * k;

@@ -23,12 +23,15 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(tavlen_dos_flags
     "-m16 -march=i386 -ffreestanding -fno-builtin -fno-tree-loop-distribute-patterns"
     "-fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables"
-    "-fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections")
+    "-fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections"
+    "-mpreferred-stack-boundary=2 -fno-jump-tables -fomit-frame-pointer")
 list(JOIN tavlen_dos_flags " " tavlen_dos_flags)
 set(CMAKE_CXX_FLAGS_INIT "${tavlen_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
-# Small is what matters: the whole program must stay within 12 KB.
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
+# Small is what matters: the whole program must stay within 8 KB. CMake
+# appends its own -Os to CMAKE_CXX_FLAGS_MINSIZEREL_INIT, which would win
+# over -Oz there, so the cached flags themselves are set.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags of the MinSizeRel build")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 # One image that is both code and data, with no build note to drop.
 set(CMAKE_EXE_LINKER_FLAGS_INIT

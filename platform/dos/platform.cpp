@@ -20,19 +20,31 @@ constexpr std::uint8_t kReadAccess = 0x00;
 // system.
 constexpr std::uint16_t kOrdinaryAttributes = 0x0000;
 
+// The codes DOS documents: its error codes run from 1 to 5Ah, the fault
+// codes it gives int 24h from 0 to 14h.
+constexpr std::uint16_t kLastErrorCode = 0x5A;
+constexpr std::uint8_t kLastFaultCode = 0x14;
+
 // One call, and the number it ends with. DOS's own code, in AX when the
 // carry is set, is the program's number. A device fault is different: DOS
 // asks the int 24h handler, which answers "fail" and notes the fault code;
 // the call then fails too, with a code of its own in AX (83, the call
 // failed through int 24h), so only the handler's note tells the two apart.
-// Such a call is 150 plus the fault code, whatever the carry and AX say.
+// Such a call is 150 plus the fault code, whatever the carry and AX say. A
+// set carry is a failure whatever AX holds: a code DOS does not document
+// (0, or one past its tables, which a network redirector may give), like a
+// fault code past its table, is a general failure, so that no failure ends
+// with status 0, 255 or a number the report and the status disagree on.
 ErrorNumber Call(Registers& registers) {
   tavlen_critical_raised = 0;
   Sys().Int21(registers);
-  if (tavlen_critical_raised != 0)
-    return static_cast<ErrorNumber>(kDeviceFaults + (tavlen_critical_code & 0xFF));
-  if (registers.carry) return registers.ax;
-  return kNone;
+  if (tavlen_critical_raised != 0) {
+    const auto fault = static_cast<std::uint8_t>(tavlen_critical_code & 0xFF);
+    return fault <= kLastFaultCode ? static_cast<ErrorNumber>(kDeviceFaults + fault)
+                                   : kGeneralFailure;
+  }
+  if (!registers.carry) return kNone;
+  return registers.ax != 0 && registers.ax <= kLastErrorCode ? registers.ax : kGeneralFailure;
 }
 
 std::uint16_t DosHandle(Handle handle) {

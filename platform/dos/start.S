@@ -14,11 +14,30 @@
         .section .start, "ax", @progbits
         .globl _start
 # Up to the CPU's check this is 8086 code, so that an 8086 or a 286 gets
-# there: FLAGS bits 12-15 read back as 1 whatever is put there on an
-# 8086, and as 0 in real mode on a 286; a 386 keeps bits 12-14 as set.
+# there.
         .arch i8086
 _start:
         cld
+        # The stack DOS gave: from SP down, and no further than the block
+        # it loaded the program into, whose end PSP:0002h holds (a block
+        # smaller than 64 KB has SP at its top, but a DOS may leave SP at
+        # FFFEh whatever the block): the stack starts at the lower of the
+        # two, before anything is pushed. The block holds the image and a
+        # word above it, which is room enough for the checks.
+        movw %sp, %ax
+        movw 2, %dx
+        movw %cs, %cx
+        subw %cx, %dx
+        cmpw $0x1000, %dx
+        jae 1f
+        movb $4, %cl
+        shlw %cl, %dx
+        cmpw %dx, %ax
+        jbe 1f
+        movw %dx, %ax
+1:      movw %ax, %sp
+        # FLAGS bits 12-15 read back as 1 whatever is put there on an 8086,
+        # and as 0 in real mode on a 286; a 386 keeps bits 12-14 as set.
         pushf
         popw %bx
         movw %bx, %ax
@@ -40,23 +59,10 @@ _start:
         popf
         testw $0x7000, %ax
         jz .Lno_386
-        # The stack DOS gave: from SP down, and no further than the block
-        # it loaded the program into, whose end PSP:0002h holds (a block
-        # smaller than 64 KB has SP at its top). The run needs its data
-        # below and its stack above __stack_floor (tavlen.ld). This comes
-        # before .bss is cleared, which in too small a block lies past it.
-        movw %sp, %ax
-        movw 2, %dx
-        movw %cs, %cx
-        subw %cx, %dx
-        cmpw $0x1000, %dx
-        jae 1f
-        movb $4, %cl
-        shlw %cl, %dx
-        cmpw %dx, %ax
-        jbe 1f
-        movw %dx, %ax
-1:      cmpw $__stack_floor, %ax
+        # The run needs its data below and its stack above __stack_floor
+        # (tavlen.ld). This comes before .bss is cleared, which in too
+        # small a block lies past it.
+        cmpw $__stack_floor, %sp
         jb .Lno_memory
         .arch i386
         # The C++ code computes addresses from the whole of ESP.

@@ -87,6 +87,7 @@ class Pc final : public DosMachine {
   static void OnInterrupt(uc_engine* uc, std::uint32_t number, void* user);
   static void OnBlock(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user);
   static void OnCode(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user);
+  static void OnCount(uc_engine* uc, std::uint64_t address, std::uint32_t size, void* user);
   static bool OnWrite(uc_engine* uc, uc_mem_type type, std::uint64_t address, int size,
                       std::int64_t value, void* user);
 
@@ -116,6 +117,7 @@ class Pc final : public DosMachine {
   // end of the highest write below it.
   std::uint32_t lowest_stack_ = 0;
   std::uint32_t highest_data_ = 0;
+  std::uint64_t instructions_ = 0;
 };
 
 Pc::Pc(const std::vector<std::uint8_t>& image, const PcSetup& setup)
@@ -196,6 +198,7 @@ void Pc::Load() {
 
   const std::uint32_t block = setup_.paragraphs * kParagraph;
   entry_sp_ = static_cast<std::uint16_t>(block >= kSegmentBytes ? 0xFFFE : block - 2);
+  if (setup_.entry_sp != 0) entry_sp_ = setup_.entry_sp;
   put_word(psp + entry_sp_, 0);  // the word DOS pushes: a near return to INT 20h
   (void)uc_mem_write(uc_, 0, memory.data(), memory.size());
   lowest_stack_ = entry_sp_;
@@ -225,6 +228,13 @@ void Pc::Load() {
   if (setup_.cpu != Cpu::k386) {
     (void)uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnCode), this, 1, 0);
   }
+  if (setup_.count_instructions) {
+    (void)uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void*>(&OnCount), this, 1, 0);
+  }
+}
+
+void Pc::OnCount(uc_engine* /*uc*/, std::uint64_t /*address*/, std::uint32_t /*size*/, void* user) {
+  ++static_cast<Pc*>(user)->instructions_;
 }
 
 void Pc::OnInterrupt(uc_engine* uc, std::uint32_t number, void* user) {
@@ -447,6 +457,7 @@ void Pc::ControlC(FarPointer handler, const DosRegisters& registers) {
   Set(UC_X86_REG_EFLAGS, Get(UC_X86_REG_EFLAGS) & ~kInterruptFlag);
   Set(UC_X86_REG_CS, handler.segment);
   Set(UC_X86_REG_EIP, handler.offset);
+  if (setup_.scramble_at_control_c) Scramble();
   RunUntil(Linear(kDosSegment, kControlCReturn));
   (void)uc_context_restore(uc_, saved);
   (void)uc_context_free(saved);
@@ -474,6 +485,8 @@ PcOutcome Pc::Run() {
   outcome.failures = model_.misuses();
   outcome.failures.insert(outcome.failures.end(), failures_.begin(), failures_.end());
   outcome.stack_used = entry_sp_ - lowest_stack_;
+  outcome.data_end = highest_data_;
+  outcome.instructions = instructions_;
   if (lowest_stack_ < highest_data_)
     outcome.failures.push_back("the stack ran down to " + Hex4(lowest_stack_) +
                                ", into data written up to " + Hex4(highest_data_));

@@ -43,6 +43,13 @@ struct PcSetup {
   // EAX, EBX, ECX, EDX, ESI, EDI, EBP and ESP.
   int scramble_return = kNoReturn;
   std::vector<Injection> injections;
+  // Changes the same upper halves as DOS calls int 23h.
+  bool scramble_at_control_c = false;
+  // SP at entry, where DOS may put it above the block's end (FFFEh in a
+  // block under 64 KB); 0 puts it at the block's top.
+  std::uint16_t entry_sp = 0;
+  // Counts the instructions the CPU runs (slower).
+  bool count_instructions = false;
 };
 
 struct PcOutcome {
@@ -59,6 +66,10 @@ struct PcOutcome {
   std::vector<std::string> failures;
   // The deepest the stack went below SP at entry, in bytes.
   std::uint32_t stack_used = 0;
+  // The end of the highest write below the stack: where the data ends.
+  std::uint32_t data_end = 0;
+  // The instructions run, when counted.
+  std::uint64_t instructions = 0;
 };
 
 // The vectors DOS's own handlers are in, before the program runs.

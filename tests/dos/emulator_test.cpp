@@ -38,9 +38,9 @@ constexpr char kNoMemory[] = "Not enough memory\r\n";
 constexpr int kNoMemoryStatus = 8;
 constexpr char kNo386[] = "tavlen needs a 386 or later\r\n";
 constexpr int kNo386Status = 11;
-// A block of 16 KB beyond the PSP, in paragraphs, from which a run always
+// A block of 10 KB beyond the PSP, in paragraphs, from which a run always
 // has the memory it needs.
-constexpr std::uint32_t kRunsFrom = (0x100 + 16 * 1024) / 16;
+constexpr std::uint32_t kRunsFrom = (0x100 + 10 * 1024) / 16;
 // A block of 64 KB, and one of all the conventional memory a PC has left.
 constexpr std::uint32_t kFullSegment = 0x1000;
 constexpr std::uint32_t kLargeBlock = 0x8F00;
@@ -326,7 +326,7 @@ TEST(DosEmulator, UpperHalvesChangedByEveryReturn) {
 
 TEST(DosEmulator, EveryBlockSize) {
   // Too small a block is refused before anything is touched: one line and
-  // status 8, no file call, no vector; from 16 KB beyond the PSP on it
+  // status 8, no file call, no vector; from 10 KB beyond the PSP on it
   // runs. Whichever it does, the stack stays clear of the data and every
   // write inside the block.
   ScratchFolder folder;

@@ -24,8 +24,15 @@ constexpr NamedCode kCodesAsTheyAre[] = {
 };
 
 // A code DOS names for no file call comes as it is all the same; it stands
-// for every code the table does not name, as the last row.
-constexpr NamedCode kUnnamedCode = {"code_99", 99};
+// for every code of DOS's tables (1 to 5Ah) the rows above do not name.
+constexpr NamedCode kUnnamedCode = {"code_50", 50};
+
+// A set carry with a code past DOS's tables, as a network redirector may
+// give, is a general failure: 162. (So is one with no code at all, which
+// the sweep, where a code of 0 is no failure, cannot give;
+// tests/dos/image_test.cpp runs it on the emulated PC.)
+constexpr NamedCode kPastTheTables[] = {{"code_91", 91}, {"code_256", 256}};
+constexpr ErrorNumber kGeneralFailure = 162;
 
 // The exception: a device fault goes through int 24h and gives 150 plus
 // the code DOS hands the handler, on every call, whatever the call then
@@ -71,6 +78,8 @@ std::span<const OracleRow> OracleRows() {
       rows.push_back(OnEveryCall(d.name, d.fault, d.number, true));
     rows.push_back(OnEveryCall(kUnnamedCode.name, kUnnamedCode.code,
                                static_cast<ErrorNumber>(kUnnamedCode.code), false));
+    for (const NamedCode& c : kPastTheTables)
+      rows.push_back(OnEveryCall(c.name, c.code, kGeneralFailure, false));
     return rows;
   }();
   return kRows;

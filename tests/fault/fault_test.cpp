@@ -214,12 +214,16 @@ void CheckCallsAreTheRunsOwn(const std::vector<Event>& events) {
 }
 
 // One report line with the expected number at the expected check, and the
-// same number as the exit status; nothing at all after a clean run.
+// same number as the exit status; nothing at all after a clean run. A
+// failure never ends with 0, which is success, nor with 255, which is
+// Ctrl-C.
 void CheckReportAndStatus(const RunResult& run, const std::optional<Expected>& expected) {
   EXPECT_EQ(run.status, expected ? expected->number : 0);
   EXPECT_EQ(run.console, expected ? Report(expected->number, CheckOf(expected->step)) : "");
   if (expected) {
     EXPECT_EQ(NumberIn(run.console), run.status) << "the report and the exit status differ";
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.status, 255);
   }
 }
 

@@ -208,6 +208,38 @@ TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
   }
 }
 
+// SIGINT and SIGTERM arriving together, as from a terminal's hangup and a
+// Ctrl-C at once: both pending while blocked inside the read, then let in
+// at one stroke. SIGINT, the lower, is taken first; its handler runs with
+// every signal blocked, so the run ends with 255 and SIGTERM never gets to
+// end it first.
+ssize_t ReadThenInterruptedAndTerminated(int fd, void* buffer, size_t count) {
+  sigset_t both;
+  sigemptyset(&both);
+  sigaddset(&both, SIGINT);
+  sigaddset(&both, SIGTERM);
+  if (::sigprocmask(SIG_BLOCK, &both, nullptr) != 0 || ::kill(::getpid(), SIGTERM) != 0 ||
+      ::raise(SIGINT) != 0 || ::sigprocmask(SIG_UNBLOCK, &both, nullptr) != 0)
+    return -1;
+  return platform::RealSystemCalls().read(fd, buffer, count);
+}
+
+TEST(FaultCases, TheInterruptHandlerRunsWithEverySignalBlocked) {
+  ScratchFolder folder;
+  WriteFile(kInputName, "25\r\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0) << std::strerror(errno);
+  if (child == 0) {
+    ::alarm(20);
+    platform::Sys().read = ReadThenInterruptedAndTerminated;
+    ::_exit(RunProgram());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
 TEST(FaultCases, ReportGoesOutWholeOrNotAtAll) {
   struct Case {
     Fault fault;
