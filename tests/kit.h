@@ -13,7 +13,8 @@
 //   4. tests/<p>/injector.h, injector.cpp
 //                                the fault injector on the platform's seam
 //   5. tests/<p>/oracle.cpp      what each failure must give, by hand
-//   6. tests/<p>/cases.cpp       the keyboard handler's snapshot, and the
+//   6. tests/<p>/cases.cpp       the fault sweep's run (or, in-process,
+//                                the keyboard handler's snapshot), and the
 //                                fault cases only the platform has
 //   7. tests/<p>/program_test.cpp (if it has any) its own end-to-end cases
 //   8. tests/<p>/packaging/      its package tests
@@ -177,20 +178,33 @@ std::span<const HandWorkedCase> HandWorkedCases();
 std::span<const CloseCase> CloseAfterWriteCases();
 
 // ---------------------------------------------------------------------------
-// 6. The keyboard handler's snapshot (tests/<p>/cases.cpp, beside the cases
-// only this platform has).
+// 6. The run (tests/<p>/cases.cpp, beside the cases only this platform has).
+
+struct RunResult;
+
+// The fault sweep's run of the program, once, in the current folder as it
+// is, under the injector's rules: the status, whether a rule answered a
+// call, the calls, the console and the handlers (tests/fault/run.h); and
+// every check a run on the platform must pass whatever it met, the handler
+// put back among them. The tests of a build's own platform run the program
+// in this process, and tests/fault/in_process.cpp gives the run, from the
+// snapshot below; a platform whose program runs on a machine of the tests'
+// own gives the run itself (DOS: tavlen.com on an emulated PC).
+RunResult RunProgramUnder(std::vector<Rule> rules);
 
 // The keyboard interrupt's handler as a run found it and left it, the
 // platform's own way (a signal disposition, a registered handler, an
 // interrupt vector).
 struct HandlerSnapshot;
 
-// Taken with the injector in place, before the program runs.
+// For a run in this process (tests/fault/in_process.cpp): taken with the
+// injector in place, before the program runs.
 std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector);
 
-// After the run, with the injector still in place: fails the test when the
-// run did not leave the handler as it found it, and puts it right, so a
-// handler left behind cannot pass for the one the next run finds.
+// For a run in this process: after the run, with the injector still in
+// place, fails the test when the run did not leave the handler as it found
+// it, and puts it right, so a handler left behind cannot pass for the one
+// the next run finds.
 void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector& injector);
 
 }  // namespace tavlen::fault

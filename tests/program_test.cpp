@@ -213,8 +213,8 @@ const std::vector<Row>& Rows() {
        true},
       // Linux fails the read with EIO; Wine with 21, the drive not ready.
       // DOSBox reads the host's /proc file as empty, and no read fault
-      // reaches DOS from the host; the host tests make DOS's read faults
-      // (tests/dos/dos_platform_test.cpp).
+      // reaches DOS from the host; the emulated PC makes DOS's read faults
+      // (tests/dos/emulator_test.cpp, and the fault sweep of tavlen.com).
       {"unreadable input",
        [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
        {Fails(161, at::kReadInput), Fails(152, at::kReadInput), kNotMade},
@@ -237,7 +237,7 @@ const std::vector<Row>& Rows() {
        false},
       // DOSBox refuses every create its host refuses with 2, the file not
       // found, where DOS itself gives 5 for a folder in the way and 3 for a
-      // missing path; the host tests give DOS's numbers.
+      // missing path; the emulated PC gives DOS's numbers.
       {"folder as output",
        [](Launch&) {
          Input("25");
@@ -272,7 +272,8 @@ const std::vector<Row>& Rows() {
        true},
       // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
       // DOSBox reports the whole count for a write its host cannot make; the
-      // host tests give DOS's short write, 101.
+      // emulated PC gives DOS's short write, 101 (the fault sweep of
+      // tavlen.com).
       {"disk full",
        [](Launch&) {
          Input("25");

@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The fault cases only DOS has: Ctrl-C, which DOS turns into a call of the
-// program's int 23h handler from inside whatever call it met it in; the
-// report, one function 06h call per byte; and what tavlen.out holds when a
-// call after its create fails. How a run is held to putting both vectors
-// back, and to asking the stand-in DOS for nothing it would refuse or that
-// would do harm.
-#include <cstddef>
-#include <cstdint>
+// The fault sweep's run on DOS, tavlen.com on the emulated PC with the
+// injector watching its calls, and the fault cases only DOS has: the
+// report, one function 06h call per byte, and what tavlen.out holds when a
+// call after its create fails. Ctrl-C, which DOS turns into a call of the
+// program's int 23h handler from inside whatever call it met it in, is the
+// emulator's own test (emulator_test.cpp), before and after every call.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/dos/syscalls.h"
-#include "platform/platform.h"
 #include "solver/run.h"
 #include "tests/dos/injector.h"
+#include "tests/expected.h"
 #include "tests/fault/oracle.h"
 #include "tests/fault/run.h"
 #include "tests/kit.h"
@@ -24,115 +22,45 @@
 
 namespace tavlen::fault {
 
-using dos_test::FakeDos;
-using dos_test::FarPointer;
-
-// Read from the stand-in itself, past the seam, so neither look is a call
-// of the run's.
+// Where the vectors were as the run ended through function 4Ch, and once it
+// was over.
 struct HandlerSnapshot {
-  FarPointer control_c_before, critical_error_before;
+  dos_test::FarPointer control_c_at_end, critical_error_at_end;
+  dos_test::FarPointer control_c_after, critical_error_after;
 };
 
-std::shared_ptr<HandlerSnapshot> SnapshotHandlers(Injector& injector) {
-  const FakeDos& dos = injector.platform().dos;
-  return std::make_shared<HandlerSnapshot>(
-      HandlerSnapshot{dos.Vector(dos_test::kControlCInt), dos.Vector(dos_test::kCriticalErrorInt)});
-}
-
-// The stand-in also notes what DOS would have met with the vectors wrong:
-// a file call without the program's handlers, the report before the old
-// ones are back, a critical error or Ctrl-C with no handler of the
-// program's; and a call it would refuse or that would harm a file.
-void CheckHandlersPutBack(HandlerSnapshot& snapshot, Injector& injector) {
-  FakeDos& dos = injector.platform().dos;
-  EXPECT_EQ(dos.Vector(dos_test::kControlCInt), snapshot.control_c_before)
-      << "vector 23h not put back";
-  EXPECT_EQ(dos.Vector(dos_test::kCriticalErrorInt), snapshot.critical_error_before)
+RunResult RunProgramUnder(std::vector<Rule> rules) {
+  RunResult run;
+  Injector injector(std::move(rules));
+  EXPECT_TRUE(ImageIsThere()) << TAVLEN_DOS_COM << " is missing or empty";
+  const dos_test::PcOutcome outcome = RunImageUnder(injector);
+  run.status = outcome.end == dos_test::End::kExit ? outcome.status : -1;
+  run.fired = injector.Fired();
+  run.events = injector.events();
+  run.console = injector.console();
+  run.handlers = std::make_shared<HandlerSnapshot>(
+      HandlerSnapshot{outcome.control_c_at_end, outcome.critical_error_at_end,
+                      outcome.control_c_after, outcome.critical_error_after});
+  // Checked for every run: it ends itself through function 4Ch with both
+  // vectors as it found them, and nothing went wrong on the PC: no call DOS
+  // would refuse or that would harm a file, no file call without the
+  // program's handlers, no report before the old ones are back, no CPU
+  // fault, no write outside the program's memory, the stack clear of the
+  // data.
+  EXPECT_EQ(outcome.end, dos_test::End::kExit) << "DOS ended the run";
+  EXPECT_EQ(outcome.control_c_at_end, dos_test::kDosControlC) << "vector 23h not put back";
+  EXPECT_EQ(outcome.critical_error_at_end, dos_test::kDosCriticalError)
       << "vector 24h not put back";
-  for (const std::string& misuse : dos.misuses()) ADD_FAILURE() << misuse;
-  dos.PutVector(dos_test::kControlCInt, snapshot.control_c_before);
-  dos.PutVector(dos_test::kCriticalErrorInt, snapshot.critical_error_before);
+  for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
+  return run;
 }
 
 namespace {
 
-using dos_test::FaultKind;
+using tests::Report;
 using tests::ScratchFolder;
-using tests::WriteFile;
-
-// The int 21h function of a file call of the run.
-std::uint8_t FunctionOf(Syscall call) {
-  switch (call) {
-    case Syscall::kOpenInput:
-      return dos_test::kOpen;
-    case Syscall::kCreateOutput:
-      return dos_test::kCreate;
-    case Syscall::kReadInput:
-      return dos_test::kRead;
-    case Syscall::kWriteOutput:
-      return dos_test::kWrite;
-    default:
-      return dos_test::kClose;
-  }
-}
-
-// DOS looks for Ctrl-C as a call begins and calls int 23h before the call
-// does anything; the handler puts both vectors back and ends the run with
-// 255 through function 4Ch, and nothing else happens: no report, no call
-// of the run's, no file touched. Met at each file call of a clean run.
-TEST(FaultCases, ControlCPutsTheVectorsBackThenEndsWith255) {
-  ScratchFolder folder;
-  const std::vector<Syscall> clean = CallsOf(RunOnFixture({}).events);
-  const CallMask file_calls = FileCalls();
-  for (std::size_t i = 0; i < clean.size(); ++i) {
-    if ((file_calls & Mask(clean[i])) == 0) continue;
-    const std::uint8_t function = FunctionOf(clean[i]);
-    int occurrence = 1;
-    bool created = false;
-    bool written = false;
-    for (std::size_t j = 0; j < i; ++j) {
-      occurrence += (file_calls & Mask(clean[j])) != 0 && FunctionOf(clean[j]) == function ? 1 : 0;
-      created = created || clean[j] == Syscall::kCreateOutput;
-      written = written || clean[j] == Syscall::kWriteOutput;
-    }
-    SCOPED_TRACE("Ctrl-C at call " + std::to_string(i) + ", " + SyscallName(clean[i]));
-    WriteFile(kInputName, InputText());
-    WriteFile(kOutputName, kSentinel);
-    const Stamp input_before = StampOf(kInputName);
-    const Stamp output_before = StampOf(kOutputName);
-
-    Injector injector;
-    FakeDos& dos = injector.platform().dos;
-    dos.Inject({function, occurrence, FaultKind::kControlC});
-    const std::shared_ptr<HandlerSnapshot> handlers = SnapshotHandlers(injector);
-    const dos_test::Outcome outcome = dos.Run();
-    CheckHandlersPutBack(*handlers, injector);
-
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(outcome.end, dos_test::End::kExit);
-    EXPECT_EQ(injector.console(), "");
-    // The interrupted call never comes back to be recorded.
-    std::vector<Syscall> expected(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(i));
-    expected.insert(expected.end(), {kSetVector24, kSetVector23, Syscall::kExitOnInterrupt});
-    EXPECT_EQ(CallsOf(injector.events()), expected) << Describe(injector.events());
-    // The stand-in sees the interrupted call, the handler's two 25h calls
-    // and its 4Ch.
-    const std::vector<dos_test::Call>& made = dos.calls();
-    ASSERT_GE(made.size(), 4U);
-    EXPECT_EQ(made[made.size() - 4].function, function);
-    EXPECT_EQ(made[made.size() - 3].function, dos_test::kSetVector);
-    EXPECT_EQ(made[made.size() - 2].function, dos_test::kSetVector);
-    EXPECT_EQ(made.back().function, dos_test::kTerminate);
-    EXPECT_EQ(made.back().al, 255);
-
-    EXPECT_EQ(StampOf(kInputName), input_before);
-    if (!created) {
-      EXPECT_EQ(StampOf(kOutputName), output_before);
-    } else {
-      EXPECT_EQ(StampOf(kOutputName).content, written ? TallyLine() : "");
-    }
-  }
-}
+namespace at = tests::at;
+namespace numbers = tests::numbers;
 
 // The report goes out one byte per function 06h call, which neither
 // buffers nor looks for Ctrl-C, so a redirected report reaches its file.
@@ -146,40 +74,36 @@ TEST(FaultCases, ReportGoesOutOneFunction06hCallPerByte) {
   EXPECT_EQ(run.CountOf(Syscall::kStray), 0);
 }
 
-// With DL = FFh, function 06h reads the keyboard instead: such a byte is
-// left out of what is written rather than read.
-TEST(FaultCases, ConsoleLeavesOutTheByteThatWouldReadTheKeyboard) {
-  Injector injector;
-  constexpr char kText[] =
-      "a\xFF"
-      "b";
-  platform::ConsoleWrite(kText, sizeof kText - 1);
-  EXPECT_EQ(injector.console(), "ab");
-  EXPECT_EQ(CallsOf(injector.events()),
-            (std::vector<Syscall>{Syscall::kConsole, Syscall::kConsole}));
-}
-
 // What tavlen.out holds when the run stops after its create: nothing when
-// the line never went out, the line when only the close failed. Before the
-// create the sweep holds it to the older file.
+// the line never went out, what DOS wrote of it on a full disk (the first
+// half, rounded up), the line when only the close failed. Before the create
+// the sweep holds it to the older file.
 TEST(FaultCases, TavlenOutAsTheFailedCallLeftIt) {
   struct Case {
     Syscall call;
     Fault fault;
+    int status;
     std::string output;
   };
+  const std::string line = TallyLine();
   const Case cases[] = {
-      {Syscall::kWriteOutput, {5}, ""},
-      {Syscall::kWriteOutput, DeviceFault(10), ""},
-      {Syscall::kCloseOutput, {6}, TallyLine()},
-      {Syscall::kCloseOutput, DeviceFault(2), TallyLine()},
+      {Syscall::kWriteOutput, {5}, 5, ""},
+      {Syscall::kWriteOutput, DeviceFault(10), numbers::kDeviceFaults + 10, ""},
+      {Syscall::kWriteOutput,
+       {0, true},
+       numbers::kShortWrite,
+       line.substr(0, (line.size() + 1) / 2)},
+      {Syscall::kCloseOutput, {6}, 6, line},
+      {Syscall::kCloseOutput, DeviceFault(2), numbers::kDeviceFaults + 2, line},
   };
   ScratchFolder folder;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(SyscallName(c.call)) + ", " + (c.fault.device ? "device fault " : "") +
-                 std::to_string(c.fault.error));
+    SCOPED_TRACE(std::string(SyscallName(c.call)) + ", " +
+                 (c.fault.short_write ? "short"
+                  : c.fault.device    ? "device fault " + std::to_string(c.fault.error)
+                                      : std::to_string(c.fault.error)));
     const RunResult run = RunOnFixture({Once(c.call, c.fault)});
-    EXPECT_EQ(run.status, c.fault.device ? numbers::kDeviceFaults + c.fault.error : c.fault.error);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.output_after.content, c.output) << Describe(run.events);
   }
 }

@@ -33,13 +33,14 @@ struct Case {
   std::uint64_t divisor;
 };
 
-void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint64_t Get(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
+std::uint64_t Get(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t size) {
   std::uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
+  for (std::size_t i = size; i > 0; --i) value = value << 8 | bytes[at + i - 1];
   return value;
 }
 

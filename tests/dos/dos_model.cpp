@@ -108,10 +108,19 @@ const Injection* DosModel::Injected(std::uint8_t function, bool after) const {
   return nullptr;
 }
 
+std::optional<CallFault> DosModel::FaultAtBegin(std::size_t index) {
+  if (const Injection* injection = Injected(calls_[index].function, false))
+    return CallFault{injection->kind, injection->code};
+  if (watcher_ != nullptr) return watcher_->Begin(index, calls_[index]);
+  return std::nullopt;
+}
+
 void DosModel::Int21(DosRegisters& registers) {
   const std::uint8_t function = registers.ah();
+  const std::size_t index = calls_.size();
   calls_.push_back({function, registers.al(), registers.bx, registers.cx,
-                    static_cast<std::uint8_t>(registers.dx & 0xFF)});
+                    static_cast<std::uint8_t>(registers.dx & 0xFF),
+                    function == kOpen || function == kCreate ? machine_.Name(registers) : ""});
   registers.carry = false;
 
   if (IsFileCall(function) && !HandlersAreTheProgramsOwn())
@@ -120,26 +129,37 @@ void DosModel::Int21(DosRegisters& registers) {
       (control_c_ != kDosControlC || critical_error_ != kDosCriticalError))
     misuses_.emplace_back("the report before the handlers were put back");
 
-  if (const Injection* injection = Injected(function, false)) {
-    switch (injection->kind) {
+  // The name is copied out before a handler of the program's may add calls.
+  const std::string name = calls_[index].name;
+  const std::optional<CallFault> fault = FaultAtBegin(index);
+  const auto come_back = [&] {
+    if (watcher_ != nullptr) watcher_->End(index, registers);
+  };
+  if (fault) {
+    switch (fault->kind) {
       case FaultKind::kDosError:
-        return Fail(registers, injection->code);
+        Fail(registers, fault->code);
+        return come_back();
       case FaultKind::kCritical:
       case FaultKind::kCriticalNoFail:
-        if (RaiseCritical(function, *injection)) return Fail(registers, kFailedThroughInt24);
+        if (RaiseCritical(function, fault->kind, fault->code)) {
+          Fail(registers, kFailedThroughInt24);
+          return come_back();
+        }
         break;
       case FaultKind::kControlC:
         // With BREAK ON, DOS looks for Ctrl-C as a call begins.
         RaiseControlC(registers);
         break;
       case FaultKind::kShortWrite:
-        if (function == kWrite) registers.cx = static_cast<std::uint16_t>(registers.cx / 2);
+        if (function == kWrite) registers.cx = static_cast<std::uint16_t>((registers.cx + 1) / 2);
         break;
       case FaultKind::kControlCAfter:
         break;
     }
   }
-  Serve(registers);
+  Serve(registers, name);
+  come_back();
   if (Injected(function, true) != nullptr) RaiseControlC(registers);
 }
 
@@ -151,18 +171,18 @@ void DosModel::RaiseControlC(const DosRegisters& registers) {
   misuses_.emplace_back("the int 23h handler came back");
 }
 
-bool DosModel::RaiseCritical(std::uint8_t function, const Injection& injection) {
+bool DosModel::RaiseCritical(std::uint8_t function, FaultKind kind, std::uint16_t code) {
   if (critical_error_ == kDosCriticalError) {
     // DOS's own handler asks the user; the run is over for a test.
     misuses_.emplace_back("a critical error with DOS's own handler in place");
     throw Ended{End::kCriticalErrorAbort, -1};
   }
-  const bool fail_allowed = injection.kind == FaultKind::kCritical;
+  const bool fail_allowed = kind == FaultKind::kCritical;
   const auto ah =
       static_cast<std::uint8_t>((fail_allowed ? kFailAllowed : 0) | kRetryAndIgnoreAllowed |
                                 kDataArea | (function == kWrite ? kWriting : 0));
   const std::uint8_t al = machine_.CriticalError(
-      critical_error_, ah, static_cast<std::uint16_t>(kDiJunk | (injection.code & 0xFF)));
+      critical_error_, ah, static_cast<std::uint16_t>(kDiJunk | (code & 0xFF)));
   answers_.push_back(al);
   switch (al) {
     case kFail:
@@ -186,13 +206,12 @@ DosModel::OpenFile* DosModel::Find(std::uint16_t handle) {
   return nullptr;
 }
 
-void DosModel::Serve(DosRegisters& registers) {
+void DosModel::Serve(DosRegisters& registers, const std::string& name) {
   const std::uint8_t function = registers.ah();
   switch (function) {
     case kOpen:
     case kCreate: {
       const bool create = function == kCreate;
-      const std::string name = machine_.Name(registers);
       std::error_code error;
       if (fs::is_directory(name, error) || (!create && !fs::exists(name, error)))
         return Fail(registers, MissingOrRefused(name));

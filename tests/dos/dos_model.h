@@ -6,15 +6,16 @@
 // nothing with the program's DOS layer, so a wrong function number or
 // convention there shows as a disagreement with this model.
 //
-// One model serves two machines (DosMachine): the stand-in that the host
-// tests of the C++ layer call through its seam (fake_dos.h), and the
-// emulated PC that runs tavlen.com itself (emulator.h). The files are real
-// files in the current folder.
+// The machine it serves (DosMachine) is the emulated PC that runs
+// tavlen.com itself (emulator.h), which a test may watch call by call
+// (CallWatcher), as the fault sweep does. The files are real files in the
+// current folder.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ enum class FaultKind : std::uint8_t {
   kDosError,        // carry set, AX = code
   kCritical,        // int 24h with code in DI's low byte; "fail" allowed
   kCriticalNoFail,  // int 24h as above, but DOS does not allow "fail"
-  kShortWrite,      // a write moves only half of what it was asked
+  kShortWrite,      // a write moves only the first half, rounded up, of what it was asked
   kControlC,        // int 23h as the call begins, before it does anything
   kControlCAfter,   // int 23h once the call has done its work
 };
@@ -119,18 +120,43 @@ struct Injection {
   std::uint16_t code = 0;
 };
 
-// One int 21h call as the program made it.
+// One int 21h call as the program made it; for an open or a create, the
+// name at DS:DX.
 struct Call {
   std::uint8_t function;
   std::uint8_t al;
   std::uint16_t bx;
   std::uint16_t cx;
   std::uint8_t dl;
+  std::string name;
+};
+
+// What one call meets, as a watcher decides it.
+struct CallFault {
+  FaultKind kind;
+  std::uint16_t code = 0;
+};
+
+// A test's say over every call of a run, call by call: asked as each call
+// begins, once the model has recorded it, for the fault it meets (on top
+// of any Injection); told how each call it let begin came back. A call
+// that ends the run (function 4Ch, or an abort by DOS) does not come back,
+// and one interrupted by Ctrl-C does not either.
+class CallWatcher {
+ public:
+  CallWatcher() = default;
+  CallWatcher(const CallWatcher&) = delete;
+  CallWatcher& operator=(const CallWatcher&) = delete;
+  virtual ~CallWatcher() = default;
+
+  // index counts the run's calls from 0.
+  virtual std::optional<CallFault> Begin(std::size_t index, const Call& call) = 0;
+  virtual void End(std::size_t index, const DosRegisters& registers) = 0;
 };
 
 // How a run ended.
 enum class End : std::uint8_t {
-  kNone,                // the program came back without ending (a host run of the layer)
+  kNone,                // the run did not end: the PC stopped it
   kExit,                // the program called function 4Ch
   kCriticalErrorAbort,  // DOS ended it: "abort", or "fail" where not allowed
   kControlCAbort,       // DOS ended it: Ctrl-C with DOS's own int 23h in place
@@ -155,6 +181,8 @@ class DosModel {
   DosModel& operator=(const DosModel&) = delete;
 
   void Inject(const Injection& injection) { injections_.push_back(injection); }
+  // The watcher every call is put to, from now on; none for nullptr.
+  void Watch(CallWatcher* watcher) { watcher_ = watcher; }
 
   // One int 21h call. Throws Ended when the call ends the run.
   void Int21(DosRegisters& registers);
@@ -188,14 +216,18 @@ class DosModel {
   };
   // Looks for an injection for the call just recorded.
   const Injection* Injected(std::uint8_t function, bool after) const;
+  // What the call just recorded meets as it begins: an injection, or what
+  // the watcher says.
+  std::optional<CallFault> FaultAtBegin(std::size_t index);
   void RaiseControlC(const DosRegisters& registers);
   // True when the call is to fail with 83 once the handler said "fail".
-  bool RaiseCritical(std::uint8_t function, const Injection& injection);
-  void Serve(DosRegisters& registers);
+  bool RaiseCritical(std::uint8_t function, FaultKind kind, std::uint16_t code);
+  void Serve(DosRegisters& registers, const std::string& name);
   OpenFile* Find(std::uint16_t handle);
   bool HandlersAreTheProgramsOwn() const;
 
   DosMachine& machine_;
+  CallWatcher* watcher_ = nullptr;
   std::vector<Injection> injections_;
   std::vector<Call> calls_;
   std::vector<std::string> misuses_;

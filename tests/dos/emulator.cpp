@@ -68,6 +68,26 @@ struct Broken {
   std::string what;
 };
 
+// The CPU as it was when DOS called a handler of the program's, put back
+// when the handler comes back; let go either way, also when the handler
+// ends the run instead.
+class SavedCpu {
+ public:
+  explicit SavedCpu(uc_engine* uc) : uc_(uc) {
+    (void)uc_context_alloc(uc_, &context_);
+    (void)uc_context_save(uc_, context_);
+  }
+  ~SavedCpu() { (void)uc_context_free(context_); }
+  SavedCpu(const SavedCpu&) = delete;
+  SavedCpu& operator=(const SavedCpu&) = delete;
+
+  void Restore() { (void)uc_context_restore(uc_, context_); }
+
+ private:
+  uc_engine* uc_;
+  uc_context* context_ = nullptr;
+};
+
 class Pc final : public DosMachine {
  public:
   Pc(const std::vector<std::uint8_t>& image, const PcSetup& setup);
@@ -124,6 +144,7 @@ Pc::Pc(const std::vector<std::uint8_t>& image, const PcSetup& setup)
     : image_(image), setup_(setup) {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) throw std::runtime_error("uc_open");
   for (const Injection& injection : setup.injections) model_.Inject(injection);
+  model_.Watch(setup.watcher);
 }
 
 Pc::~Pc() {
@@ -189,7 +210,7 @@ void Pc::Load() {
   put_word(psp + 2, static_cast<std::uint16_t>(top));
   // The int 22h, 23h and 24h vectors DOS saves at 0Ah, 0Eh and 12h.
   for (const auto& [at, vector] :
-       {std::pair{0x0E, kDosControlC}, std::pair{0x12, kDosCriticalError}}) {
+       {std::pair{0x0EU, kDosControlC}, std::pair{0x12U, kDosCriticalError}}) {
     put_word(psp + at, vector.offset);
     put_word(psp + at + 2, vector.segment);
   }
@@ -393,9 +414,7 @@ void Pc::Fill(const DosRegisters& registers, const std::vector<std::uint8_t>& by
 
 // NOLINTNEXTLINE(misc-no-recursion): DOS calls the program's handlers from inside its calls
 std::uint8_t Pc::CriticalError(FarPointer handler, std::uint8_t ah, std::uint16_t di) {
-  uc_context* saved = nullptr;
-  (void)uc_context_alloc(uc_, &saved);
-  (void)uc_context_save(uc_, saved);
+  SavedCpu saved(uc_);
   const std::uint16_t user_flags = static_cast<std::uint16_t>(Get(UC_X86_REG_EFLAGS));
   const std::uint16_t user_cs = static_cast<std::uint16_t>(Get(UC_X86_REG_CS));
   const std::uint16_t user_ip = static_cast<std::uint16_t>(Get(UC_X86_REG_IP));
@@ -436,16 +455,13 @@ std::uint8_t Pc::CriticalError(FarPointer handler, std::uint8_t ah, std::uint16_
       Get(UC_X86_REG_BX) != bx || Get(UC_X86_REG_CX) != cx || Get(UC_X86_REG_DX) != dx)
     model_.Misuse("int 24h changed DS, ES, BX, CX or DX");
   const auto al = static_cast<std::uint8_t>(Get(UC_X86_REG_AX) & 0xFF);
-  (void)uc_context_restore(uc_, saved);
-  (void)uc_context_free(saved);
+  saved.Restore();
   return al;
 }
 
 // NOLINTNEXTLINE(misc-no-recursion): DOS calls the program's handlers from inside its calls
 void Pc::ControlC(FarPointer handler, const DosRegisters& registers) {
-  uc_context* saved = nullptr;
-  (void)uc_context_alloc(uc_, &saved);
-  (void)uc_context_save(uc_, saved);
+  SavedCpu saved(uc_);
   // The call's registers, on the program's stack as the call found it.
   Set(UC_X86_REG_AX, registers.ax);
   Set(UC_X86_REG_BX, registers.bx);
@@ -459,8 +475,7 @@ void Pc::ControlC(FarPointer handler, const DosRegisters& registers) {
   Set(UC_X86_REG_EIP, handler.offset);
   if (setup_.scramble_at_control_c) Scramble();
   RunUntil(Linear(kDosSegment, kControlCReturn));
-  (void)uc_context_restore(uc_, saved);
-  (void)uc_context_free(saved);
+  saved.Restore();
 }
 
 PcOutcome Pc::Run() {

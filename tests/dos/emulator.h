@@ -50,6 +50,8 @@ struct PcSetup {
   std::uint16_t entry_sp = 0;
   // Counts the instructions the CPU runs (slower).
   bool count_instructions = false;
+  // Put to every int 21h call, when given (dos_model.h).
+  CallWatcher* watcher = nullptr;
 };
 
 struct PcOutcome {

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // tavlen.com as the build made it, run on the emulated PC of emulator.h
-// with DOS answering as the model of dos_model.h does: every DOS code and
-// every device fault on every file call, Ctrl-C before and after every
-// call, a short write, every block size DOS may give it, the upper halves
-// of the 32-bit registers changed by every int 21h return, and the 8086
-// and 286 it cannot run on. Each run is held to what a sound run does on
-// top of its own outcome: no call DOS would refuse or that does harm, no
-// CPU fault, no instruction the CPU lacks, no write outside the program's
-// memory, the stack clear of the data.
+// with DOS answering as the model of dos_model.h does: whole runs over real
+// files, every device fault DOS knows on every file call, "fail" allowed
+// and not, Ctrl-C before and after every call, every block size DOS may
+// give it, the upper halves of the 32-bit registers changed by every int
+// 21h return, and the 8086 and 286 it cannot run on. Each run is held to
+// what a sound run does on top of its own outcome: no call DOS would
+// refuse or that does harm, no CPU fault, no instruction the CPU lacks, no
+// write outside the program's memory, the stack clear of the data. The
+// fault sweep runs the same image (fault_test_dos): every code of its
+// table on every call, the short write, the clean run's calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +23,12 @@
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
 #include "tests/expected.h"
-#include "tests/kit.h"
 #include "tests/scratch.h"
 
 namespace tavlen::dos_test {
 namespace {
 
+namespace fs = std::filesystem;
 using tests::kSentinel;
 using tests::ReadFile;
 using tests::Report;
@@ -61,26 +64,34 @@ std::string Tally() {
   return std::to_string(CountPerK(kN)) + "\r\n";
 }
 
-// The deepest any run's stack went, which the start-up's need is measured
-// against: printed at the end.
+// The stack of a clean run, and the deepest any run's stack went, which
+// the start-up's need is measured against: printed at the end.
+std::uint32_t clean_stack = 0;
 std::uint32_t deepest_stack = 0;
 
 class StackReport : public ::testing::Environment {
  public:
   void TearDown() override {
+    if (clean_stack != 0) std::printf("a clean run's stack: %u bytes\n", clean_stack);
     std::printf("the deepest stack of any run: %u bytes\n", deepest_stack);
   }
 };
 const ::testing::Environment* const kStackReport =
     ::testing::AddGlobalTestEnvironment(new StackReport);
 
+// The run in the current folder as it is.
+PcOutcome RunHere(const PcSetup& setup) {
+  EXPECT_FALSE(Image().empty()) << TAVLEN_DOS_COM << " is missing or empty";
+  PcOutcome outcome = RunOnPc(Image(), setup);
+  deepest_stack = std::max(deepest_stack, outcome.stack_used);
+  return outcome;
+}
+
 // Fresh files, and the run.
 PcOutcome RunFixture(const PcSetup& setup) {
   WriteFile("tavlen.in", Input());
   WriteFile("tavlen.out", kSentinel);
-  PcOutcome outcome = RunOnPc(Image(), setup);
-  deepest_stack = std::max(deepest_stack, outcome.stack_used);
-  return outcome;
+  return RunHere(setup);
 }
 
 std::string Describe(const PcOutcome& outcome) {
@@ -127,12 +138,11 @@ void ExpectClean(const PcOutcome& outcome) {
   EXPECT_EQ(ReadFile("tavlen.out"), Tally());
 }
 
-// The file calls of a clean run, with the number each gives and where its
-// report says it stopped, when DOS fails it with a row's code.
+// The file calls of a clean run, with where a report says the run stopped
+// when one fails.
 struct FileCall {
   std::uint8_t function;
   int occurrence;
-  ErrorNumber fault::OracleRow::*number;
   Location location;
 };
 
@@ -143,23 +153,20 @@ std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
   for (const Call& call : clean) {
     switch (call.function) {
       case kOpen:
-        calls.push_back({kOpen, 1, &fault::OracleRow::open, at::kOpenInput});
+        calls.push_back({kOpen, 1, at::kOpenInput});
         break;
       case kRead:
-        calls.push_back({kRead, ++reads, &fault::OracleRow::read, at::kReadInput});
+        calls.push_back({kRead, ++reads, at::kReadInput});
         break;
       case kCreate:
-        calls.push_back({kCreate, 1, &fault::OracleRow::create, at::kCreateOutput});
+        calls.push_back({kCreate, 1, at::kCreateOutput});
         break;
       case kWrite:
-        calls.push_back({kWrite, 1, &fault::OracleRow::write, at::kCloseOutput});
+        calls.push_back({kWrite, 1, at::kCloseOutput});
         break;
       case kClose:
         ++closes;
-        calls.push_back(
-            {kClose, closes,
-             closes == 1 ? &fault::OracleRow::close_input : &fault::OracleRow::close_output,
-             closes == 1 ? at::kCloseInput : at::kCloseOutput});
+        calls.push_back({kClose, closes, closes == 1 ? at::kCloseInput : at::kCloseOutput});
         break;
       default:
         break;
@@ -168,62 +175,73 @@ std::vector<FileCall> FileCalls(const std::vector<Call>& clean) {
   return calls;
 }
 
+// The clean run the other cases take their calls from, held to its own
+// outcome (its calls, one by one, are the fault sweep's).
 const PcOutcome& CleanRun() {
   static const PcOutcome clean = [] {
     ScratchFolder folder;
-    return RunFixture({});
+    PcOutcome outcome = RunFixture({});
+    ExpectClean(outcome);
+    EXPECT_TRUE(outcome.answers.empty());
+    clean_stack = outcome.stack_used;
+    return outcome;
   }();
   return clean;
 }
 
-TEST(DosEmulator, RunsTheImage) {
-  ASSERT_FALSE(Image().empty()) << TAVLEN_DOS_COM << " is missing: run the dos workflow first";
-  ScratchFolder folder;
-  const PcOutcome outcome = RunFixture({});
-  ExpectClean(outcome);
-  EXPECT_TRUE(outcome.answers.empty());
-  // Both vectors looked at and taken over, int 24h's first; the file
-  // calls; both put back, int 23h's last.
-  const std::vector<std::pair<std::uint8_t, std::uint8_t>> expected = {
-      {kGetVector, 0x23}, {kGetVector, 0x24}, {kSetVector, 0x24}, {kSetVector, 0x23},
-      {kOpen, 0},         {kRead, 0},         {kRead, 0},         {kRead, 0},
-      {kRead, 0},         {kClose, 0},        {kCreate, 0},       {kWrite, 0},
-      {kClose, 0},        {kSetVector, 0x24}, {kSetVector, 0x23}, {kTerminate, 0}};
-  ASSERT_EQ(outcome.calls.size(), expected.size()) << Describe(outcome);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const Call& call = outcome.calls[i];
-    SCOPED_TRACE("call " + std::to_string(i) + ", " + FunctionName(call.function));
-    EXPECT_EQ(call.function, expected[i].first);
-    // AL: the vector; for the open, read access in the compatibility mode.
-    if (call.function == kGetVector || call.function == kSetVector || call.function == kOpen) {
-      EXPECT_EQ(call.al, expected[i].second);
-    }
-    // Each read asks for the whole 128-byte buffer; the write, the line.
-    if (call.function == kRead) {
-      EXPECT_EQ(call.cx, 128);
-    }
-    if (call.function == kWrite) {
-      EXPECT_EQ(call.cx, Tally().size());
-    }
-    if (call.function == kCreate) {
-      EXPECT_EQ(call.cx, 0) << "ordinary attributes";
-    }
-  }
-  std::printf("a run's stack: %u bytes\n", outcome.stack_used);
-}
+struct FileCase {
+  const char* what;
+  std::optional<std::string> input;  // tavlen.in, or none
+  bool input_is_folder;
+  bool output_is_folder;
+  int status;
+  std::string console;
+  std::optional<std::string> output;  // tavlen.out afterwards; the sentinel is there before
+};
 
-TEST(DosEmulator, EveryDosCodeOnEveryFileCall) {
-  ScratchFolder folder;
-  for (const fault::OracleRow& row : fault::OracleRows()) {
-    if (row.device) continue;
-    for (const FileCall& call : FileCalls(CleanRun().calls)) {
-      SCOPED_TRACE(std::string(row.name) + " on " + FunctionName(call.function) + " #" +
-                   std::to_string(call.occurrence));
-      PcSetup setup;
-      setup.injections = {{call.function, call.occurrence, FaultKind::kDosError,
-                           static_cast<std::uint16_t>(row.code)}};
-      const ErrorNumber number = row.*call.number;
-      ExpectEndedItself(RunFixture(setup), number, Report(number, call.location));
+TEST(DosEmulator, RunsOverRealFiles) {
+  const std::vector<FileCase> cases = {
+      {"25 and a line end", "  25\r\n", false, false, 0, "", "2\r\n"},
+      {"10 with no line end", "10", false, false, 0, "", "1\r\n"},
+      {"empty input", "", false, false, 0, "", "0\r\n"},
+      {"the largest N whose count fits", "1096627\r\n", false, false, 0, "", "2147483530\r\n"},
+      {"the first N whose count wraps", "1096628\r\n", false, false, 0, "", "-2147479849\r\n"},
+      {"the least N whose count is 0", "-2147483644", false, false, 0, "", "0\r\n"},
+      {"missing input", std::nullopt, false, false, 2, Report(2, at::kOpenInput), kSentinel},
+      {"folder as input", std::nullopt, true, false, 5, Report(5, at::kOpenInput), kSentinel},
+      {"not a number", "12abc\r\n", false, false, 106, Report(106, at::kReadInput), kSentinel},
+      {"folder as output", "25\r\n", false, true, 5, Report(5, at::kCreateOutput), std::nullopt},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    if (c.input) WriteFile("tavlen.in", *c.input);
+    if (c.input_is_folder) fs::create_directory("tavlen.in");
+    if (c.output_is_folder)
+      fs::create_directory("tavlen.out");
+    else
+      WriteFile("tavlen.out", kSentinel);
+
+    const PcOutcome outcome = RunHere({});
+    ExpectEndedItself(outcome, c.status, c.console);
+    if (c.output_is_folder) {
+      EXPECT_TRUE(fs::is_directory("tavlen.out"));
+    } else {
+      EXPECT_EQ(fs::exists("tavlen.out") ? std::optional(ReadFile("tavlen.out")) : std::nullopt,
+                c.output);
+    }
+    // The input opened for reading only, the output created with ordinary
+    // attributes, nothing written to standard output but through 06h.
+    for (const Call& call : outcome.calls) {
+      if (call.function == kOpen) {
+        EXPECT_EQ(call.al, 0) << "open for reading only";
+      }
+      if (call.function == kCreate) {
+        EXPECT_EQ(call.cx, 0) << "ordinary attributes";
+      }
+      if (call.function == kWrite) {
+        EXPECT_NE(call.bx, 1) << "a write to standard output";
+      }
     }
   }
 }
@@ -256,14 +274,6 @@ TEST(DosEmulator, EveryDeviceFaultThroughInt24) {
   }
 }
 
-TEST(DosEmulator, AShortWriteIs101) {
-  ScratchFolder folder;
-  PcSetup setup;
-  setup.injections = {{kWrite, 1, FaultKind::kShortWrite}};
-  ExpectEndedItself(RunFixture(setup), 101, Report(101, at::kCloseOutput));
-  EXPECT_EQ(ReadFile("tavlen.out"), Tally().substr(0, Tally().size() / 2));
-}
-
 TEST(DosEmulator, ControlCBeforeAndAfterEveryCall) {
   // While the program's handler is in vector 23h, Ctrl-C ends the run with
   // 255, no report, both vectors put back; before and after that, DOS's
@@ -288,7 +298,26 @@ TEST(DosEmulator, ControlCBeforeAndAfterEveryCall) {
       PcSetup setup;
       setup.injections = {{clean[i].function, occurrence[i],
                            after ? FaultKind::kControlCAfter : FaultKind::kControlC}};
-      const PcOutcome outcome = RunFixture(setup);
+      WriteFile("tavlen.in", Input());
+      WriteFile("tavlen.out", kSentinel);
+      const fs::file_time_type input_time = fs::last_write_time("tavlen.in");
+      const fs::file_time_type output_time = fs::last_write_time("tavlen.out");
+      const PcOutcome outcome = RunHere(setup);
+      // Nothing is touched once Ctrl-C comes: the input as it was, the
+      // output as the calls before it left it (the older file, untouched,
+      // before the create; then empty; then the line once written).
+      bool created = false;
+      bool written = false;
+      for (std::size_t j = 0; j < i + (after ? 1 : 0); ++j) {
+        created = created || clean[j].function == kCreate;
+        written = written || clean[j].function == kWrite;
+      }
+      EXPECT_EQ(ReadFile("tavlen.in"), Input());
+      EXPECT_EQ(fs::last_write_time("tavlen.in"), input_time);
+      EXPECT_EQ(ReadFile("tavlen.out"), written ? Tally() : created ? "" : kSentinel);
+      if (!created) {
+        EXPECT_EQ(fs::last_write_time("tavlen.out"), output_time);
+      }
       const bool programs =
           (i > *taken || (i == *taken && after)) && (i < *put_back || (i == *put_back && !after));
       if (programs) {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The DOS seam's own calls, in the injector's platform slots: the two
-// vectors the program takes over, looked at and set; and what the DOS
-// injector keeps beyond the shared bookkeeping: the stand-in DOS that
-// serves the calls it lets through and fails the ones it answers.
-// DOS's own tests reach it through Injector::platform(), to make Ctrl-C
-// happen or to read the vectors past the seam.
+// vectors the program takes over, looked at and set. DOS's fault sweep runs
+// tavlen.com itself on the emulated PC of emulator.h: the injector watches
+// every int 21h call the image makes, names it by its function and by the
+// name or handle it is given, and has the DOS model fail the calls its
+// rules answer (injector.cpp); the sweep's run is in cases.cpp.
 #pragma once
 
-#include "tests/dos/fake_dos.h"
+#include "tests/dos/emulator.h"
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
@@ -19,8 +19,14 @@ inline constexpr Syscall kGetVector24 = Syscall::kPlatform2;
 inline constexpr Syscall kSetVector23 = Syscall::kPlatform3;
 inline constexpr Syscall kSetVector24 = Syscall::kPlatform4;
 
-struct PlatformState {
-  dos_test::FakeDos dos;
-};
+// Nothing beyond the shared bookkeeping: the program runs on the emulated
+// PC, which keeps the rest.
+struct PlatformState {};
+
+// tavlen.com, as the build made it (TAVLEN_DOS_COM), run once on the
+// emulated PC in the current folder, the injector watching its calls; and
+// whether the image is there to run.
+dos_test::PcOutcome RunImageUnder(Injector& injector);
+bool ImageIsThere();
 
 }  // namespace tavlen::fault

@@ -128,8 +128,8 @@ void FifoInput::Close() {
   writer_ = -1;
 }
 
-// The host tests make DOS's failed report and its Ctrl-C
-// (tests/dos/dos_platform_test.cpp).
+// The emulated PC makes DOS's Ctrl-C (tests/dos/emulator_test.cpp); DOS's
+// function 06h, which writes the report, tells of no failure.
 const char* CannotMeet(Need need) {
   switch (need) {
     case Need::kFailingReport:

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The host lets root write any file, whatever its mode, and DOSBox with it;
 // anyone else is refused, with DOSBox's 2 for every create its host refuses
-// (DOS itself gives 5, which the host tests give).
+// (DOS itself gives 5, which the emulated PC gives).
 TEST(Program, ReadOnlyOutputIsWrittenOnlyAsRoot) {
   Batch batch;
   batch.Add([](Launch&) {

@@ -1,18 +1,18 @@
 # SPDX-License-Identifier: MIT
-# The program run in-process with failing system calls, through the seam of
-# a platform layer, held to that platform's tables.
+# The program run with failing system calls, through the seam of a platform
+# layer, held to that platform's tables.
 
 # A fault test program for <platform>: the shared sweep and cases and run
-# helpers, that platform's injector, oracle and cases, and the program
-# itself, given after the platform as libraries (the whole program, or the
-# platform-free logic) and source files (a platform layer built for this
-# machine); LABELS, after them, gives its tests labels. The build's own platform:
-#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_program)
-# another platform's layer built for this machine, with the portable part
-# (from that platform's tests/<p>/CMakeLists.txt):
-#   tavlen_fault_test(fault_test_<p> <p> tavlen_portable ${PROJECT_SOURCE_DIR}/platform/<p>/platform.cpp)
+# helpers, that platform's injector, oracle and cases (tests/<platform>/),
+# and what its run needs, given after the platform as libraries and source
+# files; LABELS, after them, gives its tests labels, TEST_PREFIX a prefix
+# that keeps their names apart from the build's own sweep. The build's own
+# platform runs the program in-process (in_process.cpp):
+#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_program fault/in_process.cpp)
+# another platform runs it its own way (its RunProgramUnder), from its
+# tests/<p>/CMakeLists.txt (DOS: tavlen.com on an emulated PC).
 function(tavlen_fault_test name platform)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LABELS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TEST_PREFIX" "LABELS")
   set(libraries)
   set(sources)
   foreach(item IN LISTS arg_UNPARSED_ARGUMENTS)
@@ -37,9 +37,12 @@ function(tavlen_fault_test name platform)
                  ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)
-  if(arg_LABELS)
-    tavlen_discover(${name} PROPERTIES LABELS "${arg_LABELS}")
-  else()
-    tavlen_discover(${name})
+  set(discover)
+  if(arg_TEST_PREFIX)
+    list(APPEND discover TEST_PREFIX ${arg_TEST_PREFIX})
   endif()
+  if(arg_LABELS)
+    list(APPEND discover PROPERTIES LABELS "${arg_LABELS}")
+  endif()
+  tavlen_discover(${name} ${discover})
 endfunction()

@@ -117,8 +117,10 @@ struct Event {
 
 struct PlatformState;  // the platform's own (tests/kit.h)
 
-// Installs itself in the program's system call table while it lives. Only
-// one may live at a time. Console output is kept, not written.
+// Installs itself in the program's system call table while it lives, or,
+// where the program runs on a machine of the test's own rather than in
+// this process, is put to that machine's calls. Only one may live at a
+// time. Console output is kept, not written.
 class Injector {
  public:
   explicit Injector(std::vector<Rule> rules = {});

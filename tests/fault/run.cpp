@@ -83,19 +83,11 @@ int RunResult::InputsOpened() const {
 }
 
 RunResult RunWith(std::vector<Rule> rules) {
-  RunResult run;
-  run.input_before = StampOf(kInputName);
-  run.output_before = StampOf(kOutputName);
-  {
-    Injector injector(std::move(rules));
-    run.handlers = SnapshotHandlers(injector);
-    run.status = RunProgram();
-    run.fired = injector.Fired();
-    run.events = injector.events();
-    run.console = injector.console();
-    // Checked for every run.
-    CheckHandlersPutBack(*run.handlers, injector);
-  }
+  const Stamp input_before = StampOf(kInputName);
+  const Stamp output_before = StampOf(kOutputName);
+  RunResult run = RunProgramUnder(std::move(rules));
+  run.input_before = input_before;
+  run.output_before = output_before;
   run.input_after = StampOf(kInputName);
   run.output_after = StampOf(kOutputName);
   return run;

@@ -58,7 +58,8 @@ struct RunResult {
   int InputsOpened() const;
 };
 
-// The run in the current folder as it is.
+// The run in the current folder as it is, made by the platform's
+// RunProgramUnder (tests/kit.h), with the files before and after.
 RunResult RunWith(std::vector<Rule> rules);
 
 // Fresh fixture files, then the run.
