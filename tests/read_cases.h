@@ -103,6 +103,26 @@ inline const std::vector<ReadCase>& ReadCases() {
       {"1-2", 0, kNotANumber},
       {"7\xff", 0, kNotANumber},
       {"7\x7f", 0, kNotANumber},
+      // Text that is not one byte per character, as the page warns: 25 and
+      // CR LF in UTF-16LE is 2 and a NUL; in UTF-16BE a NUL, then 2; either
+      // byte order mark, or UTF-8's, is part of the first token.
+      {std::string("2\x00"
+                   "5\x00\r\x00\n\x00",
+                   8),
+       2, 0},
+      {std::string("\x00"
+                   "2\x00"
+                   "5",
+                   4),
+       2, 0},
+      {std::string("\xff\xfe"
+                   "2\x00"
+                   "5\x00",
+                   6),
+       0, kNotANumber},
+      {"\xef\xbb\xbf"
+       "25",
+       0, kNotANumber},
   };
   return cases;
 }

@@ -9,7 +9,10 @@
 # ZIP_OPTIONS go to zip as they are. The texts for the ZIP come first:
 #   tavlen_zip_text(OUT DESTINATION IN [MANDOC])
 # installs IN with CR LF line ends (ZipText.cmake) as DESTINATION/OUT; IN
-# is a manual page, rendered as text by MANDOC, when that is given.
+# is a manual page, rendered as text by MANDOC, when that is given. The
+# text is written while configuring, as the page itself is, so cpack finds
+# it whatever targets were built, the program alone among them; a change
+# of IN configures again.
 
 function(tavlen_zip_text out destination in)
   set(text ${PROJECT_BINARY_DIR}/zip-text/${destination}/${out})
@@ -18,14 +21,10 @@ function(tavlen_zip_text out destination in)
     set(mandoc -DMANDOC=${ARGV3})
   endif()
   set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZipText.cmake)
-  add_custom_command(
-    OUTPUT ${text}
-    COMMAND ${CMAKE_COMMAND} ${mandoc} -DIN=${in} -DOUT=${text} -P ${script}
-    DEPENDS ${in} ${script}
-    COMMENT "${destination}/${out} with CR LF line ends"
-    VERBATIM)
+  execute_process(COMMAND ${CMAKE_COMMAND} ${mandoc} -DIN=${in} -DOUT=${text} -P ${script}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${in} ${script})
   install(FILES ${text} DESTINATION ${destination})
-  set_property(GLOBAL APPEND PROPERTY tavlen_zip_texts ${text})
 endfunction()
 
 function(tavlen_zip name)
@@ -55,7 +54,5 @@ function(tavlen_zip name)
   set(CPACK_TAVLEN_EPOCH ${epoch})
   set(CPACK_TAVLEN_ZIP "${TAVLEN_ZIP}")
   set(CPACK_TAVLEN_ZIP_OPTIONS ${zip_ZIP_OPTIONS})
-  get_property(texts GLOBAL PROPERTY tavlen_zip_texts)
-  add_custom_target(zip-text ALL DEPENDS ${texts})
   include(CPack)
 endfunction()

@@ -14,19 +14,18 @@ tavlen_zip_text(README.TXT . ${PROJECT_BINARY_DIR}/win32-templates/README.TXT)
 tavlen_zip_text(LICENSE.TXT . ${PROJECT_SOURCE_DIR}/LICENSE)
 
 # mandoc runs on the build machine; a native build without it packs no page.
+# The page is rendered while configuring, as it is made, so that cpack finds
+# it whatever targets were built.
 find_program(TAVLEN_MANDOC mandoc)
 mark_as_advanced(TAVLEN_MANDOC)
 if(TAVLEN_MANDOC)
-  set(TAVLEN_MAN_HTML ${PROJECT_BINARY_DIR}/man/tavlen.html)
-  add_custom_command(
-    OUTPUT ${TAVLEN_MAN_HTML}
-    COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DPAGE=${TAVLEN_MAN_PAGE}
-            -DHTML=${TAVLEN_MAN_HTML} -P ${PROJECT_SOURCE_DIR}/cmake/packaging/RenderPage.cmake
-    DEPENDS ${TAVLEN_MAN_PAGE} ${PROJECT_SOURCE_DIR}/cmake/packaging/RenderPage.cmake
-    COMMENT "Rendering the manual page as HTML"
-    VERBATIM)
-  add_custom_target(page-html ALL DEPENDS ${TAVLEN_MAN_HTML})
-  install(FILES ${TAVLEN_MAN_HTML} DESTINATION .)
+  set(tavlen_man_html ${PROJECT_BINARY_DIR}/man/tavlen.html)
+  set(tavlen_render ${PROJECT_SOURCE_DIR}/cmake/packaging/RenderPage.cmake)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DMANDOC=${TAVLEN_MANDOC} -DPAGE=${TAVLEN_MAN_PAGE}
+                          -DHTML=${tavlen_man_html} -P ${tavlen_render}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tavlen_render})
+  install(FILES ${tavlen_man_html} DESTINATION .)
 else()
   message(WARNING "mandoc not found: the ZIP will have no manual page")
 endif()

@@ -168,6 +168,9 @@ void ConsoleWrite(const char* text, std::size_t length) {
 void InstallHandlers() {
   // Windows has no signal for a broken pipe or a file size limit: a write
   // simply fails, with a code. Only the keyboard interrupt needs a handler.
+  // The program's entry point has put it in already (start.cpp); a second
+  // registration would make a second entry in the handler list.
+  if (interrupt_installed) return;
   if (live.SetConsoleCtrlHandler(OnControl, TRUE)) interrupt_installed = true;
 }
 

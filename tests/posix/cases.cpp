@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fault cases only POSIX has: interrupted calls, signal dispositions
-// and where a Ctrl-C meets them, the kernel's answers for the folder
-// states, and a terminal as the input; and how a run's SIGINT disposition
-// is held to what it found.
+// and where a Ctrl-C meets them, two runs in one folder, the kernel's
+// answers for the folder states, and a terminal as the input; and how a
+// run's SIGINT disposition is held to what it found.
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -152,48 +154,104 @@ TEST(FaultCases, AnInheritedIgnoredInterruptStaysIgnored) {
 }
 
 // A Ctrl-C typed just as the program makes a call: SIGINT raised from
-// inside that call, past the injector, in a child of the test's own. A
-// raise that fails fails the call, and so the case.
-ssize_t ReadThenInterrupted(int fd, void* buffer, size_t count) {
-  if (::raise(SIGINT) != 0) return -1;
-  return platform::RealSystemCalls().read(fd, buffer, count);
+// inside that call, before or after the kernel's part of it, past the
+// injector, in a child of the test's own. A raise that fails ends the
+// child with a status no case expects.
+enum class Moment : std::uint8_t {
+  kLookAtInterrupt,  // as the run looks at SIGINT's disposition, before its handler is in
+  kHandlerIn,        // just after the handler went in
+  kInputRead,        // as the input is read
+  kOutputCut,        // just after the create cut tavlen.out
+  kLineGoingOut,     // as the line is written to tavlen.out
+  kLineWritten,      // just after the line went to tavlen.out, before its close
+  kReport,           // as the report of a failure is written
+};
+
+Moment interrupt_at;
+
+void InterruptAt(Moment moment) {
+  if (moment == interrupt_at && ::raise(SIGINT) != 0) ::_exit(125);
 }
 
-ssize_t ReportInterrupted(int fd, const void* buffer, size_t count) {
-  if (fd != STDOUT_FILENO) return platform::RealSystemCalls().write(fd, buffer, count);
-  if (::raise(SIGINT) != 0) return -1;
-  return static_cast<ssize_t>(count);
+const platform::SystemCalls& Real() {
+  return platform::RealSystemCalls();
 }
 
-// While the run goes on, Ctrl-C ends it with 255. Once it has its outcome,
-// the disposition it found is back before the report goes out, so a Ctrl-C
-// then ends it as it would end any program: by the signal (130 in a shell),
-// or not at all when it was ignored from the start.
-TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
+int SigactionInterrupted(int signal, const struct sigaction* act, struct sigaction* old) {
+  if (signal == SIGINT && act == nullptr) InterruptAt(Moment::kLookAtInterrupt);
+  const int result = Real().sigaction(signal, act, old);
+  if (signal == SIGINT && act != nullptr) InterruptAt(Moment::kHandlerIn);
+  return result;
+}
+
+int OpenInterrupted(const char* path, int flags, mode_t mode) {
+  const int fd = Real().open(path, flags, mode);
+  if (fd >= 0 && std::strcmp(path, kOutputName) == 0) InterruptAt(Moment::kOutputCut);
+  return fd;
+}
+
+ssize_t ReadInterrupted(int fd, void* buffer, size_t count) {
+  InterruptAt(Moment::kInputRead);
+  return Real().read(fd, buffer, count);
+}
+
+// The report is not written anywhere: the test reads only how the child ended.
+ssize_t WriteInterrupted(int fd, const void* buffer, size_t count) {
+  if (fd == STDOUT_FILENO) {
+    InterruptAt(Moment::kReport);
+    return static_cast<ssize_t>(count);
+  }
+  InterruptAt(Moment::kLineGoingOut);
+  const ssize_t written = Real().write(fd, buffer, count);
+  InterruptAt(Moment::kLineWritten);
+  return written;
+}
+
+// While the run goes on, from the moment its handler is in, Ctrl-C ends it
+// at once with 255; before that, as while a process starts, it ends the
+// program by the signal (130 in a shell). Once tavlen.out has been cut,
+// what it held is gone: an interrupt before the line is written leaves it
+// empty, one after leaves the line. Once the run has its outcome, the
+// disposition it found is back before the report goes out, so a Ctrl-C
+// then ends it as it would end any program: by the signal, or not at all
+// when it was ignored from the start.
+TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
   struct Case {
     const char* what;
-    bool in_report;
-    Handler at_start;
+    Moment at;
     int status;  // -1: ended by SIGINT
+    Handler at_start;
+    const char* output;  // what tavlen.out holds afterwards
   };
   const Case cases[] = {
-      {"while the input is read", false, SIG_DFL, 255},
-      {"while the report is written", true, SIG_DFL, -1},
-      {"while the report is written, ignored from the start", true, SIG_IGN, 2},
+      {"before the handler is in", Moment::kLookAtInterrupt, -1, SIG_DFL, kSentinel},
+      {"just after the handler went in", Moment::kHandlerIn, 255, SIG_DFL, kSentinel},
+      {"while the input is read", Moment::kInputRead, 255, SIG_DFL, kSentinel},
+      {"just after tavlen.out was cut", Moment::kOutputCut, 255, SIG_DFL, ""},
+      {"while the line is written out", Moment::kLineGoingOut, 255, SIG_DFL, ""},
+      {"after the line went out, before the close", Moment::kLineWritten, 255, SIG_DFL,
+       "2\r\n"},  // the tally for 25
+      {"while the report is written", Moment::kReport, -1, SIG_DFL, kSentinel},
+      {"while the report is written, ignored from the start", Moment::kReport, 2, SIG_IGN,
+       kSentinel},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
-    if (!c.in_report) WriteFile(kInputName, "25\r\n");
+    // Without an input the run fails, and has a report to write.
+    if (c.at != Moment::kReport) WriteFile(kInputName, "25\r\n");
+    WriteFile(kOutputName, kSentinel);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
       ::alarm(20);
       if (::signal(SIGINT, c.at_start) == SIG_ERR) ::_exit(126);
-      if (c.in_report)
-        platform::Sys().write = ReportInterrupted;
-      else
-        platform::Sys().read = ReadThenInterrupted;
+      interrupt_at = c.at;
+      platform::SystemCalls& sys = platform::Sys();
+      sys.sigaction = SigactionInterrupted;
+      sys.open = OpenInterrupted;
+      sys.read = ReadInterrupted;
+      sys.write = WriteInterrupted;
       ::_exit(RunProgram());
     }
     int status = 0;
@@ -205,7 +263,91 @@ TEST(FaultCases, ACtrlCDuringTheReportMeetsTheDispositionTheRunFound) {
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_EQ(WEXITSTATUS(status), c.status);
     }
+    EXPECT_EQ(ReadFile(kOutputName), c.output);
   }
+}
+
+// Two runs in one folder, held at their calls through pipes between them:
+// one has read its number and cut tavlen.out when the other starts, each
+// cuts it before either writes, and the shorter line is written last.
+// Nothing makes the second wait for the first, so its line lands on the
+// start of the first one's, as the page warns.
+struct Handshake {
+  int tell_cut = -1;    // written to once tavlen.out has been cut
+  int wait_write = -1;  // read from before the line is written
+  int tell_write = -1;  // written to once the line has been written
+};
+Handshake handshake;
+
+void Tell(int fd) {
+  const char byte = 1;
+  if (fd >= 0 && ::write(fd, &byte, 1) != 1) ::_exit(124);
+}
+
+void Await(int fd) {
+  char byte = 0;
+  if (fd >= 0 && ::read(fd, &byte, 1) != 1) ::_exit(124);
+}
+
+int OpenThenTell(const char* path, int flags, mode_t mode) {
+  const int fd = Real().open(path, flags, mode);
+  if (fd >= 0 && std::strcmp(path, kOutputName) == 0) Tell(handshake.tell_cut);
+  return fd;
+}
+
+ssize_t WriteInTurn(int fd, const void* buffer, size_t count) {
+  if (fd == STDOUT_FILENO) return Real().write(fd, buffer, count);
+  Await(handshake.wait_write);
+  const ssize_t written = Real().write(fd, buffer, count);
+  Tell(handshake.tell_write);
+  return written;
+}
+
+// Starts a run in a child whose calls wait and tell as `steps` says.
+pid_t StartRun(const Handshake& steps, std::initializer_list<int> close_in_child) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  ::alarm(20);
+  for (const int fd : close_in_child) ::close(fd);
+  handshake = steps;
+  platform::Sys().open = OpenThenTell;
+  platform::Sys().write = WriteInTurn;
+  ::_exit(RunProgram());
+}
+
+TEST(FaultCases, TwoRunsInOneFolderCanMixTheirLines) {
+  ScratchFolder folder;
+  int first_cut[2];
+  int second_cut[2];
+  int first_written[2];
+  ASSERT_EQ(::pipe(first_cut), 0);
+  ASSERT_EQ(::pipe(second_cut), 0);
+  ASSERT_EQ(::pipe(first_written), 0);
+  WriteFile(kInputName, "1000000\r\n");
+  const pid_t first =
+      StartRun({first_cut[1], second_cut[0], first_written[1]}, {first_cut[0], second_cut[1]});
+  ASSERT_GE(first, 0) << std::strerror(errno);
+  ::close(first_cut[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(first_cut[0], &byte, 1), 1) << "the first run never cut tavlen.out";
+  // The caller of the second run writes its number meanwhile.
+  WriteFile(kInputName, "25\r\n");
+  const pid_t second =
+      StartRun({second_cut[1], first_written[0], -1}, {second_cut[0], first_written[1]});
+  ASSERT_GE(second, 0) << std::strerror(errno);
+  for (const int fd :
+       {first_cut[0], second_cut[0], second_cut[1], first_written[0], first_written[1]})
+    ::close(fd);
+  for (const pid_t child : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  // The page's tallies: 1785714286 for 1000000, 2 for 25.
+  const std::string longer = "1785714286\r\n";
+  const std::string shorter = "2\r\n";
+  EXPECT_EQ(ReadFile(kOutputName), shorter + longer.substr(shorter.size()));
 }
 
 // SIGINT and SIGTERM arriving together, as from a terminal's hangup and a

@@ -9,8 +9,8 @@
 # line ends and at most 80 columns; the LSM a whole Begin3 record of this
 # version and date; the README the DOS user's, with its batch file testing
 # ERRORLEVEL from the highest down, which under DOSBox, with the packed
-# TAVLEN.COM, reaches the right branch for a count, a bad number and a file
-# DOS refuses.
+# TAVLEN.COM, reaches the branch for a file DOS refuses (what it shows for a
+# count and a bad number, the README's own examples, examples_test.sh runs).
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
 program=$1 zip=$2 work=$3 source=$4 version=$5
@@ -59,8 +59,8 @@ lsm=$work/lsm
 tr -d '\r' <"$dir/APPINFO/TAVLEN.LSM" >"$lsm"
 [ "$(head -n 1 "$lsm")" = Begin3 ] || fail "TAVLEN.LSM does not begin with Begin3"
 [ "$(tail -n 1 "$lsm")" = End ] || fail "TAVLEN.LSM does not end with End"
-for field in Title Version Entered-date Description Keywords Author Maintained-by Platforms \
-  Copying-policy; do
+for field in Title Version Entered-date Description Keywords Author Maintained-by Primary-site \
+  Platforms Copying-policy; do
   [ "$(grep -c "^$field:" "$lsm")" -eq 1 ] || fail "TAVLEN.LSM has no single $field field"
   grep -Eq "^$field: +[^ ]" "$lsm" || fail "TAVLEN.LSM: $field is empty"
 done
@@ -85,16 +85,16 @@ for word in apt-get cmake '```' '\$ '; do
   grep -q -- "$word" "$readme" && fail "README.TXT holds '$word', which is not for DOS"
 done
 # The batch file as the README gives it, run under DOSBox with the packed
-# program. DOSBox does not redirect a batch file's output, so each message
-# the batch file ECHOes or TYPEs is appended to LOG.TXT instead.
+# program, where the create of TAVLEN.OUT is refused. DOSBox does not
+# redirect a batch file's output, so each message the batch file ECHOes or
+# TYPEs is appended to LOG.TXT instead.
 need dosbox dosbox
 c=$work/dosbox/c
-mkdir -p "$c/COUNT" "$c/NUMBER" "$c/REFUSED/TAVLEN.OUT"
+mkdir -p "$c/REFUSED/TAVLEN.OUT"
 cp "$dir/BIN/TAVLEN.COM" "$c/"
 sed -n '/^  @ECHO OFF$/,/^  :END$/s/^  //p' "$readme" |
   sed -e 's/^\(ECHO [^%].*\)$/\1>>LOG.TXT/' -e 's/^TYPE TAVLEN.OUT$/&>>LOG.TXT/' -e 's/$/\r/' >"$c/COUNT.BAT"
-printf '%s\r\n' 'PATH C:\' 'CD COUNT' 'CALL COUNT 25' 'CD ..\NUMBER' 'CALL COUNT 12ABC' \
-  'CD ..\REFUSED' 'CALL COUNT 25' 'CD ..' exit >"$c/RUN.BAT"
+printf '%s\r\n' 'PATH C:\' 'CD REFUSED' 'CALL COUNT 25' 'CD ..' exit >"$c/RUN.BAT"
 printf '%s\n' '[mixer]' 'nosound=true' '[speaker]' 'pcspeaker=false' '[autoexec]' >"$work/dosbox/dosbox.conf"
 (cd "$work/dosbox" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf dosbox.conf \
   -c 'mount c c' -c 'c:' -c 'RUN.BAT' >dosbox.log 2>&1) || { cat "$work/dosbox/dosbox.log"; fail "DOSBox failed"; }
@@ -102,8 +102,6 @@ while IFS='|' read -r folder message; do
   printf '%s\r\n' "$message" | cmp -s - "$c/$folder/LOG.TXT" ||
     fail "the README's batch file in $folder printed '$(cat "$c/$folder/LOG.TXT" 2>&1)', expected '$message'"
 done <<RESULTS
-COUNT|2
-NUMBER|TAVLEN.IN does not start with a number.
 REFUSED|DOS refused to open, read, write or close a file.
 RESULTS
 echo "ok: ${zip##*/} is a FreeDOS package of tavlen $version"

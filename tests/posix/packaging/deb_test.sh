@@ -11,7 +11,10 @@
 #   commit in a scratch folder: the source and binary packages with the
 #   tests run on the way; then hardening-check; then a clone at another
 #   path and a git archive tree built under umask 077, which must give
-#   byte-identical DEBs; then a cross build for i386.
+#   byte-identical DEBs; then a cross build for i386. Before the first
+#   build it checks that dpkg knows the i386 architecture and that the
+#   cross build's packages are installed, and names the commands that
+#   add what is missing.
 #
 # Either way the DEB is judged: it holds exactly the program, its page, the
 # bundled example, and the copyright and changelog of debian/; its fields
@@ -44,6 +47,26 @@ if $full; then
   version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
 fi
 arch=$(dpkg --print-architecture)
+# The cross build for i386 needs the architecture known to dpkg and its
+# packages installed; dpkg-checkbuilddeps -a i386 does not look at either,
+# so the script does, before the first build.
+i386_packages='crossbuild-essential-i386 libc6-dev:i386 libstdc++-12-dev:i386'
+if $full && [ "$arch" != i386 ]; then
+  i386_steps=
+  missing=
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    i386_steps='sudo dpkg --add-architecture i386 && sudo apt-get update && '
+    missing='the i386 architecture'
+  fi
+  for package in $i386_packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing="${missing:+$missing, }$package"
+  done
+  if [ -n "$missing" ]; then
+    fail "the i386 build needs $missing; run:" \
+      "${i386_steps}sudo apt-get install --no-install-recommends $i386_packages"
+  fi
+fi
 log() { printf '== %s\n' "$*"; }
 
 # build DIR OPTIONS...: dpkg-buildpackage in DIR, its log beside it; the
@@ -205,6 +228,10 @@ made "$work/one" "tavlen_$version.dsc" "tavlen_$version.tar.xz" "tavlen_${versio
   "tavlen_${version}_$arch.changes" "tavlen_${version}_$arch.deb" "tavlen-dbgsym_${version}_$arch.deb"
 grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$work/one/tavlen.log" ||
   fail "the full build did not run and pass the tests"
+# What the build leaves in the tree is ignored by git, so the clone stays
+# clean for the next commit.
+git -C "$work/one/tavlen" status --porcelain >"$work/one/status"
+[ ! -s "$work/one/status" ] || { cat "$work/one/status"; fail "the build leaves files git does not ignore"; }
 grep -E '^100% tests passed|^Total Test time' "$work/one/tavlen.log"
 
 log "2. the DEB's files, fields, debugging symbols, lintian --pedantic, an install into a scratch root"
@@ -246,7 +273,7 @@ done
 log "5. cross build for i386"
 if ! (cd "$work/one/tavlen" && dpkg-checkbuilddeps -a i386 -Pnocheck) >"$work/i386.deps" 2>&1; then
   cat "$work/i386.deps"
-  fail "the i386 build needs: dpkg --add-architecture i386; apt-get install crossbuild-essential-i386 libc6-dev:i386 libstdc++-12-dev:i386"
+  fail "the i386 build dependencies are not met; besides $i386_packages it needs those above"
 fi
 git clone -q "$source" "$work/i386/tavlen"
 build "$work/i386/tavlen" -a i386 -Pnocheck -B

@@ -5,7 +5,8 @@
 # run-example built), installed with cmake --install, DESTDIR and --prefix,
 # puts exactly the program, its compressed page, copyright and changelog
 # under them; the page renders with the version and the changelog's date;
-# the installed program gives what the page's examples say it gives.
+# the installed program gives what the page's examples say it gives; the
+# README's line that removes an install removes every file of it.
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
 cmake=$1 generator=$2 cxx=$3 source=$4 work=$5 version=$6
@@ -90,3 +91,17 @@ done <<VALUES
 1096627 2147483530
 1096628 -2147479849
 VALUES
+
+# Installed as the README installs it, into a prefix of its own with no
+# DESTDIR (its path with a space, as a home folder's may have), then removed
+# with the README's line, this build folder in place of build/release.
+home_prefix="$work/home with space/.local"
+"$cmake" --install "$build" --prefix "$home_prefix" >"$work/home-install.log" 2>&1 ||
+  { cat "$work/home-install.log"; fail "cmake --install --prefix failed"; }
+line=$(grep -m 1 "^xargs .* < build/release/install_manifest.txt\$" "$source/README.md") ||
+  fail "README.md gives no line that removes what install_manifest.txt lists"
+removal=$(printf '%s\n' "$line" | sed "s|build/release/install_manifest.txt\$|'$build/install_manifest.txt'|")
+[ "$(grep -c "" "$build/install_manifest.txt")" -eq 4 ] || fail "install_manifest.txt lists other than the four files"
+(cd "$work" && eval "$removal") || fail "the README's removal line failed: $removal"
+left=$(find "$home_prefix" ! -type d)
+[ -z "$left" ] || fail "the README's removal line left: $left"

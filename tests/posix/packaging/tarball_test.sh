@@ -45,11 +45,27 @@ stamp=$(TZ=UTC0 date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
 TZ=UTC0 tar -tvzf "$tgz" --full-time | grep -v " $stamp " &&
   fail "these tarball entries are not dated $stamp (epoch $epoch)"
 
-tar -xzf "$tgz" -C "$work"
-gzip -dc "$work/$top/share/doc/tavlen/changelog.gz" | cmp -s - "$source/debian/changelog" ||
+# Unpacked under a prefix as docs/packaging.md says, without its top
+# folder, into a prefix whose own folders stay as they were.
+prefix=$work/prefix
+mkdir -p "$prefix/bin" "$prefix/share"
+chmod 0750 "$prefix/bin"
+line=$(grep -m 1 '^sudo tar -C /usr/local ' "$source/docs/packaging.md") ||
+  fail "docs/packaging.md gives no 'sudo tar -C /usr/local' line"
+command=$(printf '%s\n' "${line#sudo }" |
+  sed -e "s| /usr/local | '$prefix' |" -e "s| build/release/packages/$top.tar.gz\$| '$tgz'|")
+case $command in
+  *"'$prefix'"*"'$tgz'") ;;
+  *) fail "docs/packaging.md's unpack line is not for /usr/local and the built tarball: $line" ;;
+esac
+eval "$command" || fail "the page's unpack line failed: $command"
+[ ! -e "$prefix/$top" ] || fail "unpacking as the page says leaves the folder $top"
+[ "$(stat -c %a "$prefix/bin")" = 750 ] || fail "the unpack changed the mode of the prefix's bin"
+[ -f "$prefix/share/man/man1/tavlen.1.gz" ] || fail "no share/man/man1/tavlen.1.gz under the prefix"
+gzip -dc "$prefix/share/doc/tavlen/changelog.gz" | cmp -s - "$source/debian/changelog" ||
   fail "the tarball's changelog is not debian/changelog"
-check_copyright "$work/$top/share/doc/tavlen/copyright" "$source" "$work/$top/bin/tavlen"
-expect_run "$work/$top/bin/tavlen" "$work/run-25" '  25\r\n' '2\r\n' '' 0
+check_copyright "$prefix/share/doc/tavlen/copyright" "$source" "$prefix/bin/tavlen"
+expect_run "$prefix/bin/tavlen" "$work/run-25" '  25\r\n' '2\r\n' '' 0
 
 # The Debian package is dpkg-buildpackage's: cpack refuses to make one,
 # which would carry the host's architecture whatever the build's target.

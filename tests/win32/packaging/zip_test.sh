@@ -1,15 +1,20 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# zip_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR OBJDUMP EMULATOR...
+# zip_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR OBJDUMP NM WINDRES CMAKE GENERATOR
+#             TOOLCHAIN EMULATOR...
 # cpack makes one ZIP with exactly tavlen.exe, a README.TXT for Windows
 # users, the licence and the manual page as HTML in one folder, every entry
 # dated with the changelog's date; the texts have CR LF line ends; the
-# program in it needs no DLL that Windows does not ship, and runs (under the
-# emulator given, Wine here) on the bundled example.
+# program in it needs no DLL that Windows does not ship, carries a version
+# resource with the project's version and the licence's copyright, starts
+# at its own entry point, and runs (under the emulator given, Wine here) on
+# the bundled example. A build of the program alone (TOOLCHAIN, GENERATOR)
+# packs the very same ZIP.
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
-cpack=$1 build=$2 work=$3 version=$4 source=$5 objdump=$6
-shift 6
+cpack=$1 build=$2 work=$3 version=$4 source=$5 objdump=$6 nm=$7 windres=$8 cmake=$9
+generator=${10} toolchain=${11}
+shift 11
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -55,6 +60,40 @@ grep -q 'ERROR_DISK_FULL' "$dir/tavlen.html" || fail "tavlen.html lacks the Wind
 "$objdump" -p "$dir/tavlen.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort >"$work/dlls"
 printf '%s\n' KERNEL32.dll msvcrt.dll | diff -u - "$work/dlls" ||
   fail "tavlen.exe needs DLLs beyond KERNEL32.dll and the system C runtime"
+
+# The version resource, as Explorer's Properties read it, decompiled from
+# the packed program: the version in numbers and in words, the product's
+# name and the licence's copyright line.
+"$windres" -i "$dir/tavlen.exe" -O rc >"$work/resource.rc" 2>"$work/resource.err" ||
+  { cat "$work/resource.err"; fail "windres cannot read the resources of tavlen.exe"; }
+numbers="$(printf '%s\n' "$version" | sed 's/\./, /g'), 0"
+copyright=$(grep -m 1 '^Copyright ' "$source/LICENSE")
+while IFS= read -r line; do
+  sed 's/^[[:space:]]*//' "$work/resource.rc" | grep -qxF -- "$line" ||
+    { cat "$work/resource.rc"; fail "the version resource lacks: $line"; }
+done <<LINES
+FILEVERSION $numbers
+PRODUCTVERSION $numbers
+VALUE "ProductName", "tavlen"
+VALUE "ProductVersion", "$version"
+VALUE "FileVersion", "$version"
+VALUE "OriginalFilename", "tavlen.exe"
+VALUE "LegalCopyright", "$copyright"
+LINES
+# The process starts in the program's own entry, which puts the Ctrl-C
+# handler in before the C runtime starts; the runtime's comes after it.
+start=$("$objdump" -f "$build/tavlen.exe" | sed -n 's/^start address 0x0*//p')
+entry=$("$nm" "$build/tavlen.exe" | sed -n 's/^0*\([0-9a-f]*\) T TavlenStart$/\1/p')
+[ -n "$entry" ] && [ "$start" = "$entry" ] ||
+  fail "tavlen.exe starts at $start, not at its own entry TavlenStart ($entry)"
+
+# After a build of the program alone, cpack makes the same ZIP.
+"$cmake" -S "$source" -B "$work/alone" -G "$generator" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/alone.log" 2>&1 &&
+  "$cmake" --build "$work/alone" --target tavlen >>"$work/alone.log" 2>&1 &&
+  "$cpack" --config "$work/alone/CPackConfig.cmake" -B "$work/alone/out" >>"$work/alone.log" 2>&1 ||
+  { cat "$work/alone.log"; fail "configure, build of tavlen alone, or cpack failed"; }
+cmp "$zip" "$work/alone/out/$top.zip" || fail "the ZIP of a build of tavlen alone differs"
 
 mkdir "$work/run"
 cp "$source/examples/tavlen.in" "$work/run/"
