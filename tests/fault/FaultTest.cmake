@@ -24,8 +24,16 @@ function(tavlen_fault_test name platform)
   endforeach()
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   set(port ${PROJECT_SOURCE_DIR}/tests/${platform})
+  # The sweep, the run helpers and the shared injector are the same for
+  # every platform, and compiled once for all the fault test programs.
+  if(NOT TARGET tavlen_fault_sweep)
+    add_library(tavlen_fault_sweep OBJECT ${here}/fault_test.cpp ${here}/run.cpp
+                                          ${here}/injector.cpp)
+    target_link_libraries(tavlen_fault_sweep PRIVATE tavlen_portable tavlen_test_support
+                                                     tavlen_warnings GTest::gtest)
+  endif()
   add_executable(${name}
-                 ${here}/fault_test.cpp ${here}/run.cpp ${here}/injector.cpp
+                 $<TARGET_OBJECTS:tavlen_fault_sweep>
                  ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)

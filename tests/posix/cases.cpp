@@ -366,7 +366,39 @@ ssize_t ReadThenInterruptedAndTerminated(int fd, void* buffer, size_t count) {
   return platform::RealSystemCalls().read(fd, buffer, count);
 }
 
+// Whether this system, too, takes the lower of two pending signals first,
+// asked of a child that does nothing else: Linux does, but qemu-riscv64
+// delivers SIGTERM before SIGINT, so the case above cannot be made there.
+extern "C" void EndOnInterrupt(int) {
+  ::_exit(0);
+}
+
+bool LowerPendingSignalComesFirst() {
+  const pid_t child = ::fork();
+  if (child < 0) return true;
+  if (child == 0) {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = EndOnInterrupt;
+    sigfillset(&interrupt.sa_mask);
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    if (::sigaction(SIGINT, &interrupt, nullptr) != 0 ||
+        ::sigprocmask(SIG_BLOCK, &both, nullptr) != 0 || ::kill(::getpid(), SIGTERM) != 0 ||
+        ::raise(SIGINT) != 0 || ::sigprocmask(SIG_UNBLOCK, &both, nullptr) != 0)
+      ::_exit(2);
+    ::_exit(1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return true;
+  return !(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
 TEST(FaultCases, TheInterruptHandlerRunsWithEverySignalBlocked) {
+  if (!LowerPendingSignalComesFirst())
+    GTEST_SKIP() << "this system takes a pending SIGTERM before a pending SIGINT (qemu-riscv64 "
+                    "does; Linux takes the lower first), so the two cannot be made to race";
   ScratchFolder folder;
   WriteFile(kInputName, "25\r\n");
   const pid_t child = ::fork();
