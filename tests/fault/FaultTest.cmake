@@ -31,12 +31,14 @@ function(tavlen_fault_test name platform)
                                           ${here}/injector.cpp)
     target_link_libraries(tavlen_fault_sweep PRIVATE tavlen_portable tavlen_test_support
                                                      tavlen_warnings GTest::gtest)
+    tavlen_test_unity(tavlen_fault_sweep)
   endif()
   add_executable(${name}
                  $<TARGET_OBJECTS:tavlen_fault_sweep>
                  ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
   target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)
+  tavlen_test_unity(${name})
   set(discover)
   if(arg_TEST_PREFIX)
     list(APPEND discover TEST_PREFIX ${arg_TEST_PREFIX})

@@ -173,26 +173,22 @@ void InterruptAt(Moment moment) {
   if (moment == interrupt_at && ::raise(SIGINT) != 0) ::_exit(125);
 }
 
-const platform::SystemCalls& Real() {
-  return platform::RealSystemCalls();
-}
-
 int SigactionInterrupted(int signal, const struct sigaction* act, struct sigaction* old) {
   if (signal == SIGINT && act == nullptr) InterruptAt(Moment::kLookAtInterrupt);
-  const int result = Real().sigaction(signal, act, old);
+  const int result = platform::RealSystemCalls().sigaction(signal, act, old);
   if (signal == SIGINT && act != nullptr) InterruptAt(Moment::kHandlerIn);
   return result;
 }
 
 int OpenInterrupted(const char* path, int flags, mode_t mode) {
-  const int fd = Real().open(path, flags, mode);
+  const int fd = platform::RealSystemCalls().open(path, flags, mode);
   if (fd >= 0 && std::strcmp(path, kOutputName) == 0) InterruptAt(Moment::kOutputCut);
   return fd;
 }
 
 ssize_t ReadInterrupted(int fd, void* buffer, size_t count) {
   InterruptAt(Moment::kInputRead);
-  return Real().read(fd, buffer, count);
+  return platform::RealSystemCalls().read(fd, buffer, count);
 }
 
 // The report is not written anywhere: the test reads only how the child ended.
@@ -202,7 +198,7 @@ ssize_t WriteInterrupted(int fd, const void* buffer, size_t count) {
     return static_cast<ssize_t>(count);
   }
   InterruptAt(Moment::kLineGoingOut);
-  const ssize_t written = Real().write(fd, buffer, count);
+  const ssize_t written = platform::RealSystemCalls().write(fd, buffer, count);
   InterruptAt(Moment::kLineWritten);
   return written;
 }
@@ -290,15 +286,15 @@ void Await(int fd) {
 }
 
 int OpenThenTell(const char* path, int flags, mode_t mode) {
-  const int fd = Real().open(path, flags, mode);
+  const int fd = platform::RealSystemCalls().open(path, flags, mode);
   if (fd >= 0 && std::strcmp(path, kOutputName) == 0) Tell(handshake.tell_cut);
   return fd;
 }
 
 ssize_t WriteInTurn(int fd, const void* buffer, size_t count) {
-  if (fd == STDOUT_FILENO) return Real().write(fd, buffer, count);
+  if (fd == STDOUT_FILENO) return platform::RealSystemCalls().write(fd, buffer, count);
   Await(handshake.wait_write);
-  const ssize_t written = Real().write(fd, buffer, count);
+  const ssize_t written = platform::RealSystemCalls().write(fd, buffer, count);
   Tell(handshake.tell_write);
   return written;
 }
