@@ -34,10 +34,13 @@ enum class Cpu : std::uint8_t { k386, k286, k8086 };
 inline constexpr int kEveryReturn = -2;
 inline constexpr int kNoReturn = -1;
 
+// A block of 64 KB, a whole segment, in 16-byte paragraphs.
+inline constexpr std::uint32_t kFullSegment = 0x1000;
+
 struct PcSetup {
   // The block DOS gives the program, from the PSP on, in 16-byte
   // paragraphs.
-  std::uint32_t paragraphs = 0x1000;
+  std::uint32_t paragraphs = kFullSegment;
   Cpu cpu = Cpu::k386;
   // The int 21h return (or every one) that changes the upper halves of
   // EAX, EBX, ECX, EDX, ESI, EDI, EBP and ESP.

@@ -22,6 +22,8 @@
 
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
+#include "tests/dos/image_runs.h"
+#include "tests/dos/page.h"
 #include "tests/expected.h"
 #include "tests/scratch.h"
 
@@ -35,23 +37,11 @@ using tests::Report;
 namespace at = tests::at;
 using tests::ScratchFolder;
 using tests::WriteFile;
-constexpr std::int32_t kN = 1234;
-// The start-up's two refusals.
-constexpr char kNoMemory[] = "Not enough memory\r\n";
-constexpr int kNoMemoryStatus = 8;
-constexpr char kNo386[] = "tavlen needs a 386 or later\r\n";
-constexpr int kNo386Status = 11;
 // A block of 10 KB beyond the PSP, in paragraphs, from which a run always
 // has the memory it needs.
 constexpr std::uint32_t kRunsFrom = (0x100 + 10 * 1024) / 16;
-// A block of 64 KB, and one of all the conventional memory a PC has left.
-constexpr std::uint32_t kFullSegment = 0x1000;
+// A block of all the conventional memory a PC has left.
 constexpr std::uint32_t kLargeBlock = 0x8F00;
-
-const std::vector<std::uint8_t>& Image() {
-  static const std::vector<std::uint8_t> image = ReadImage(TAVLEN_DOS_COM);
-  return image;
-}
 
 // The input: a line end and blanks fill most of the first 128-byte read,
 // the number runs across into the second, and the third finds the end
@@ -92,28 +82,6 @@ PcOutcome RunFixture(const PcSetup& setup) {
   WriteFile("tavlen.in", Input());
   WriteFile("tavlen.out", kSentinel);
   return RunHere(setup);
-}
-
-std::string Describe(const PcOutcome& outcome) {
-  std::string text = "calls:";
-  for (const Call& call : outcome.calls) text += " " + FunctionName(call.function);
-  return text;
-}
-
-void ExpectSound(const PcOutcome& outcome) {
-  for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
-}
-
-// What holds for a run that ends itself, by whatever way: function 4Ch,
-// both vectors at that moment as they were found, the report (if any)
-// through function 06h.
-void ExpectEndedItself(const PcOutcome& outcome, int status, const std::string& console) {
-  ExpectSound(outcome);
-  EXPECT_EQ(outcome.end, End::kExit) << Describe(outcome);
-  EXPECT_EQ(outcome.status, status) << Describe(outcome);
-  EXPECT_EQ(outcome.console, console);
-  EXPECT_EQ(outcome.control_c_at_end, kDosControlC);
-  EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
 }
 
 // A start-up refusal: the one line and the status, through functions 06h

@@ -17,6 +17,8 @@
 
 #include "solver/count_reference.h"
 #include "tests/dos/emulator.h"
+#include "tests/dos/image_runs.h"
+#include "tests/dos/page.h"
 #include "tests/expected.h"
 #include "tests/scratch.h"
 
@@ -36,18 +38,6 @@ constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
 // is the most a run uses and a margin of at least 128 bytes.
 constexpr std::uint32_t kStackAsked = 1024;
 constexpr std::uint32_t kStackMargin = 128;
-// General failure: what an error code outside DOS's tables gives.
-constexpr int kGeneralFailure = 162;
-constexpr int kNoMemoryStatus = 8;
-constexpr char kNoMemory[] = "Not enough memory\r\n";
-constexpr std::uint32_t kFullSegment = 0x1000;
-
-const std::vector<std::uint8_t>& Image() {
-  static const std::vector<std::uint8_t> image = ReadImage(TAVLEN_DOS_COM);
-  return image;
-}
-
-constexpr std::int32_t kN = 1234;
 
 std::string Tally(std::int32_t n) {
   return std::to_string(CountPerK(n)) + "\r\n";
@@ -59,23 +49,7 @@ PcOutcome RunWith(const PcSetup& setup, std::int32_t n = kN) {
   return RunOnPc(Image(), setup);
 }
 
-std::string Describe(const PcOutcome& outcome) {
-  std::string text = "calls:";
-  for (const Call& call : outcome.calls) text += " " + FunctionName(call.function);
-  for (const std::string& failure : outcome.failures) text += "; " + failure;
-  return text;
-}
-
-void ExpectEndedItself(const PcOutcome& outcome, int status, const std::string& console) {
-  EXPECT_TRUE(outcome.failures.empty()) << Describe(outcome);
-  EXPECT_EQ(outcome.end, End::kExit) << Describe(outcome);
-  EXPECT_EQ(outcome.status, status) << Describe(outcome);
-  EXPECT_EQ(outcome.console, console);
-  EXPECT_EQ(outcome.control_c_at_end, kDosControlC);
-  EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
-}
-
-void ExpectClean(const PcOutcome& outcome, std::int32_t n = kN) {
+void ExpectCleanRun(const PcOutcome& outcome, std::int32_t n = kN) {
   ExpectEndedItself(outcome, 0, "");
   EXPECT_EQ(ReadFile("tavlen.out"), Tally(n));
 }
@@ -89,7 +63,7 @@ void ExpectRefused(const PcOutcome& outcome) {
 
 // The file calls of a run, in order, with where the manual page says a
 // failure of each is reported.
-struct FileCall {
+struct ReportedCall {
   std::uint8_t function;
   int occurrence;
   Location location;
@@ -97,25 +71,26 @@ struct FileCall {
   bool closes_after;   // a failed write still lets the close release the file
 };
 
-const std::vector<FileCall>& FileCalls() {
+const std::vector<ReportedCall>& FileCalls() {
   // The line reaches the file as it is closed: a failed write is
   // reported by the close's check.
-  static const std::vector<FileCall> calls = {{kOpen, 1, tests::at::kOpenInput, true, false},
-                                              {kRead, 1, tests::at::kReadInput, true, false},
-                                              {kClose, 1, tests::at::kCloseInput, true, false},
-                                              {kCreate, 1, tests::at::kCreateOutput, true, false},
-                                              {kWrite, 1, tests::at::kCloseOutput, false, true},
-                                              {kClose, 2, tests::at::kCloseOutput, false, false}};
+  static const std::vector<ReportedCall> calls = {
+      {kOpen, 1, tests::at::kOpenInput, true, false},
+      {kRead, 1, tests::at::kReadInput, true, false},
+      {kClose, 1, tests::at::kCloseInput, true, false},
+      {kCreate, 1, tests::at::kCreateOutput, true, false},
+      {kWrite, 1, tests::at::kCloseOutput, false, true},
+      {kClose, 2, tests::at::kCloseOutput, false, false}};
   return calls;
 }
 
-std::string Name(const FileCall& call) {
+std::string Name(const ReportedCall& call) {
   return FunctionName(call.function) + " #" + std::to_string(call.occurrence);
 }
 
 // After the failed call (and the close of the file it wrote): the vectors
 // back, the report, the end; no other file call, on handle 0 or any other.
-void ExpectNothingAfter(const PcOutcome& outcome, const FileCall& failed) {
+void ExpectNothingAfter(const PcOutcome& outcome, const ReportedCall& failed) {
   int seen = 0;
   bool after = false;
   bool close_allowed = failed.closes_after;
@@ -159,7 +134,7 @@ TEST(DosImage, CountsAsTheReference) {
     PcSetup setup;
     setup.count_instructions = true;
     const PcOutcome outcome = RunWith(setup, n);
-    ExpectClean(outcome, n);
+    ExpectCleanRun(outcome, n);
     if (outcome.instructions > most) {
       most = outcome.instructions;
       most_at = n;
@@ -189,7 +164,7 @@ TEST(DosImage, AnySetCarryFails) {
                {0xFFFF, kGeneralFailure}};
   ScratchFolder folder;
   for (const auto& code : codes) {
-    for (const FileCall& call : FileCalls()) {
+    for (const ReportedCall& call : FileCalls()) {
       SCOPED_TRACE("AX = " + std::to_string(code.ax) + " on " + Name(call));
       PcSetup setup;
       setup.injections = {{call.function, call.occurrence, FaultKind::kDosError, code.ax}};
@@ -215,7 +190,7 @@ TEST(DosImage, AFaultCodePastTheTableIsAGeneralFailure) {
                {0xFF, kGeneralFailure}};
   ScratchFolder folder;
   for (const auto& code : codes) {
-    for (const FileCall& call : FileCalls()) {
+    for (const ReportedCall& call : FileCalls()) {
       SCOPED_TRACE("fault code " + std::to_string(code.fault) + " on " + Name(call));
       PcSetup setup;
       setup.injections = {{call.function, call.occurrence, FaultKind::kCritical, code.fault}};
@@ -230,7 +205,7 @@ TEST(DosImage, AFaultCodePastTheTableIsAGeneralFailure) {
 // Ctrl-C during each file call, the program's handler in place: 255, no
 // report, the vectors back.
 void ExpectControlCEnds(PcSetup setup) {
-  for (const FileCall& call : FileCalls()) {
+  for (const ReportedCall& call : FileCalls()) {
     SCOPED_TRACE("Ctrl-C during " + Name(call));
     setup.injections = {{call.function, call.occurrence, FaultKind::kControlC}};
     const PcOutcome outcome = RunWith(setup);
@@ -270,7 +245,7 @@ std::uint32_t SmallestRunningBlock() {
 // call, a device fault on each, Ctrl-C during each.
 std::vector<PcSetup> DeepRuns(const PcSetup& base) {
   std::vector<PcSetup> runs = {base};
-  for (const FileCall& call : FileCalls()) {
+  for (const ReportedCall& call : FileCalls()) {
     for (const auto& [kind, code] : {std::pair{FaultKind::kDosError, std::uint16_t{5}},
                                      std::pair{FaultKind::kCritical, std::uint16_t{0x0C}},
                                      std::pair{FaultKind::kControlC, std::uint16_t{0}}}) {
@@ -301,7 +276,7 @@ TEST(DosImage, TheStackAskedForIsWhatTheRunsNeed) {
       if (sp < lowest) {
         ExpectRefused(outcome);
       } else {
-        ExpectClean(outcome);
+        ExpectCleanRun(outcome);
       }
     }
   }
@@ -332,7 +307,7 @@ TEST(DosImage, TheSmallestBlockThatRuns) {
     if (paragraphs < smallest) {
       ExpectRefused(outcome);
     } else {
-      ExpectClean(outcome);
+      ExpectCleanRun(outcome);
     }
   }
 }
@@ -361,7 +336,7 @@ TEST(DosImage, SpAboveTheBlocksEnd) {
     if (paragraphs * 16 < LowestSp()) {
       ExpectRefused(outcome);
     } else {
-      ExpectClean(outcome);
+      ExpectCleanRun(outcome);
     }
   }
   PcSetup setup;

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// What the tests that run tavlen.com on the emulated PC share: the image,
+// the N they run it on unless they say otherwise, and what holds for a run
+// that ends itself. A test program that includes it is built with
+// TAVLEN_DOS_COM naming the image.
+#ifndef TAVLEN_TESTS_DOS_IMAGE_RUNS_H
+#define TAVLEN_TESTS_DOS_IMAGE_RUNS_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/dos/emulator.h"
+
+namespace tavlen::dos_test {
+
+inline const std::vector<std::uint8_t>& Image() {
+  static const std::vector<std::uint8_t> image = ReadImage(TAVLEN_DOS_COM);
+  return image;
+}
+
+inline constexpr std::int32_t kN = 1234;
+
+// The calls a run made, and what went wrong on the PC, for a message.
+inline std::string Describe(const PcOutcome& outcome) {
+  std::string text = "calls:";
+  for (const Call& call : outcome.calls) text += " " + FunctionName(call.function);
+  for (const std::string& failure : outcome.failures) text += "; " + failure;
+  return text;
+}
+
+// Nothing went wrong on the PC: each thing that did is a failure of its own.
+inline void ExpectSound(const PcOutcome& outcome) {
+  for (const std::string& failure : outcome.failures) ADD_FAILURE() << failure;
+}
+
+// What holds for a run that ends itself, by whatever way: function 4Ch,
+// both vectors at that moment as they were found, the report (if any)
+// through function 06h.
+inline void ExpectEndedItself(const PcOutcome& outcome, int status, const std::string& console) {
+  ExpectSound(outcome);
+  EXPECT_EQ(outcome.end, End::kExit) << Describe(outcome);
+  EXPECT_EQ(outcome.status, status) << Describe(outcome);
+  EXPECT_EQ(outcome.console, console);
+  EXPECT_EQ(outcome.control_c_at_end, kDosControlC);
+  EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
+}
+
+}  // namespace tavlen::dos_test
+
+#endif  // TAVLEN_TESTS_DOS_IMAGE_RUNS_H
