@@ -9,8 +9,8 @@
 # deb_test.sh --full [SOURCE_DIR]               (CI)
 #   as a distribution builds it, from clean clones of the checkout's last
 #   commit in a scratch folder: the source and binary packages with the
-#   tests run on the way; then hardening-check; then a clone at another
-#   path and a git archive tree built under umask 077, which must give
+#   tests run on the way; then hardening-check; then a git archive tree
+#   at another path, without .git, built under umask 077, which must give
 #   byte-identical DEBs; then a cross build for i386. Before the first
 #   build it checks that dpkg knows the i386 architecture and that the
 #   cross build's packages are installed, and names the commands that
@@ -221,7 +221,7 @@ if ! $full; then
 fi
 
 log "1. full build from a clone at $work/one/tavlen"
-mkdir -p "$work/one" "$work/second/place" "$work/archive" "$work/i386"
+mkdir -p "$work/one" "$work/other/place" "$work/i386"
 git clone -q "$source" "$work/one/tavlen"
 build "$work/one/tavlen"
 made "$work/one" "tavlen_$version.dsc" "tavlen_$version.tar.xz" "tavlen_${version}_$arch.buildinfo" \
@@ -249,25 +249,24 @@ for feature in 'Position Independent Executable: yes' 'Stack protected: yes' \
   hardening-check "$bin" | grep -qF "$feature" || fail "hardening-check: no '$feature'"
 done
 
-log "4. reproducible: a clone at another path, and a git archive tree under umask 077"
-git clone -q "$source" "$work/second/place/src"
-build "$work/second/place/src" -b -Pnocheck
+log "4. reproducible: a git archive tree at another path, without .git, under umask 077"
+# One build that differs from the first in all three ways at once: the
+# path, the tree (no .git) and the umask. Any one of them that reached the
+# packages would make them differ, and diffoscope shows where.
 (
   umask 077
-  mkdir "$work/archive/tavlen-$version"
-  git -C "$source" archive HEAD | tar -xf - -C "$work/archive/tavlen-$version"
-  build "$work/archive/tavlen-$version" -b -Pnocheck
+  mkdir "$work/other/place/tavlen-$version"
+  git -C "$source" archive HEAD | tar -xf - -C "$work/other/place/tavlen-$version"
+  build "$work/other/place/tavlen-$version" -b -Pnocheck
 )
 for deb in tavlen_${version}_$arch.deb tavlen-dbgsym_${version}_$arch.deb; do
-  for other in "$work/second/place" "$work/archive"; do
-    if ! cmp "$work/one/$deb" "$other/$deb"; then
-      if command -v diffoscope >/dev/null 2>&1; then
-        diffoscope "$work/one/$deb" "$other/$deb" || true
-      fi
-      fail "$deb differs between $work/one and $other"
+  if ! cmp "$work/one/$deb" "$work/other/place/$deb"; then
+    if command -v diffoscope >/dev/null 2>&1; then
+      diffoscope "$work/one/$deb" "$work/other/place/$deb" || true
     fi
-  done
-  echo "$deb: $(sha256sum <"$work/one/$deb" | cut -c1-64), the same in all three builds"
+    fail "$deb differs between $work/one and $work/other/place"
+  fi
+  echo "$deb: $(sha256sum <"$work/one/$deb" | cut -c1-64), the same in both builds"
 done
 
 log "5. cross build for i386"
