@@ -70,11 +70,17 @@ fi
 log() { printf '== %s\n' "$*"; }
 
 # build DIR OPTIONS...: dpkg-buildpackage in DIR, its log beside it; the
-# nocheck profile comes with the build option of that name.
+# nocheck profile comes with the build option of that name. As on Debian's
+# build machines, it builds and runs the tests with a job a core unless
+# DEB_BUILD_OPTIONS says otherwise: without parallel=N, debhelper runs one.
 build() {
   dir=$1
   shift
   options=${DEB_BUILD_OPTIONS:-}
+  case " $options " in
+    *" parallel="*) ;;
+    *) options="${options:+$options }parallel=$(nproc)" ;;
+  esac
   case " $* " in
     *" -Pnocheck "*) options="${options:+$options }nocheck" ;;
   esac
