@@ -1,165 +1,110 @@
 // SPDX-License-Identifier: MIT
-// The count without walking it.
+// The count by one exact rule, from the tallies of N below 280, which the
+// compiler works out by walking the enumeration itself.
 //
-// For one k the walk's inner loop starts at p and s, steps p by 2 and s by
-// -6, and passes while s >= 0 and p <= q. Nothing wraps inside that loop:
-// q = min(k, r) <= k <= hi <= (2^31 - 1) / 5, so p + 2 stays far below
-// 2^31 - 1 while p <= q, and s - 6 >= -6 while s >= 0. Its passes are then
-//   min(floor(s / 6), floor((q - p) / 2)) + 1   when s >= 0 and p <= q,
-// and none otherwise.
+// For N >= 0 nothing in the walk wraps but the tally: 5k <= 5hi <= N - 4,
+// so r = N - 5k - 5 >= -1; p <= N / 8 + 1 as lo > (N - 3) / 8, so 3p is far
+// below 2^31; and p + 2 and s - 6 stay in range while the inner loop
+// passes. Each pass then stands for one way to make N - 10 from fives,
+// sevens and eights, 5a + 7b + 8c = N - 10 with a, b, c >= 0: c = p,
+// b = (r - p) / 2 - p and a = k - 1 - (r - p) / 2. The inner walk's
+// conditions (p of r's parity, r - 2k + 2 <= p <= min(k, r), 3p <= r) say
+// exactly that a, b and c are whole and not negative, and imply
+// lo <= k <= hi, so the outer walk's bounds cut nothing off.
 //
-// The parity step never wraps either: the wrapped r - 2k + 2 has r's parity,
-// as any value that differs from r by an even amount and a multiple of 2^32
-// does. So when max keeps it, nothing is added, and when max gives 0, p
-// becomes 0 or 1. What does wrap is r itself and r - 2k + 2, when N is near
-// either end of the range; and p * 3 can pass 2^31, but only for a p above q,
-// where the loop makes no pass whatever s is. While p <= q, s = r - 3p is
-// exact.
+// The ways to make T + 280 (280 = 5 * 7 * 8) are those of T with 56 more
+// fives, and those with 0 to 55 fives, where the rest, T + 280 - 5a, is
+// made of sevens and eights. A total of 56j + i, 0 <= i < 56, has j + w(i)
+// such ways, w(i) those of i itself (and so do -5 to -1, with j = -1 and
+// w(i) = 1). As a runs from 0 to 55, 5a takes every remainder mod 56 once,
+// so they add up to T + 150 for every T >= -10: the 56 quotients give
+// T + 115, and the w(i) the 35 ways to stay at or below 55. So from N to
+// N + 280 the tally grows by N + 140, and m such steps up from N0 = N mod
+// 280, with m = N div 280, give
+//   CountFor(N) = CountFor(N0) + m * N0 + 140 * m * m,
+// kept to 32 bits as the walk's own wrapping tally keeps it. The tallies of
+// N0 are at most 139, one byte each. Held once to the earlier closed form of
+// the walk at every 32-bit N: no N differs (docs/performance.md).
 //
-// Taking k of one parity at a time (k = 2m + c), and fixing how many times
-// 2^32 was taken off r and off r - 2k + 2, every quantity above is an affine
-// function of m, and each comparison (r >= 0, max, min, p <= q, s >= 0, and
-// which of the two floors is smaller) holds on a run of consecutive m. On
-// each run that survives them all, the passes are a floor sum of one affine
-// function plus the run's length. That is at most 64 runs whatever N is, and
-// as the divisor is 2 or 6 each floor sum ends after a few rounds.
-//
-// Every comparison and every floor or ceiling above is on exact values: the
-// affine functions' coefficients and the ends of the runs, all int64_t and
-// far inside it. The passes themselves are only ever added, in uint64_t,
-// which wraps mod 2^64; a floor sum comes back mod 2^64 as well. Nothing
-// compares or divides a count of passes, and the only thing taken from the
-// total is its low 32 bits, which mod 2^64 keeps. (The true total is below
-// 2^53 at every N, about 8.2e15 at the ends, so the sum is in fact exact.)
-#include "solver/floor_sum.h"
+// Below 0: where N - 4 does not wrap, hi = (N - 4) / 5 <= 0 < lo and no k is
+// walked. For the four lowest N, N - 4 wraps round to 2^31 - 4 and up. Read
+// as the unsigned M = N + 2^32 (which the cast below gives), their hi and,
+// but for -2^31 + 3, their lo are those of the walk at M, and for every k of
+// that walk r = M - 5k - 5 lies in [-1, 2^31), so the walk is the one at M
+// and so is its tally, by the same rule. -2^31 + 3 alone has an N - 3 that
+// does not wrap: its lo is -268435455, and it walks k from there up to
+// 268435456 besides. Those k pass once between them. Below 0, r is negative
+// and exact. At k = 0, r wraps to 2^31 - 2, p = max(0, r + 2) = 0 as r + 2
+// wraps to -2^31, q = 0, and s = r lets p = 0 pass. From 1 to 268435456, r
+// wraps to 2^31 - 2 - 5k, q = k, and p = 2^31 - 7k is above q but at
+// 268435456, where s = r - 3p = -2.
 #include "solver/solver.h"
 #include "solver/wrap.h"
 
 namespace tavlen {
 namespace {
 
-using wrap::Add, wrap::Sub, wrap::Div;
+using wrap::Add, wrap::Sub, wrap::Mul, wrap::Div, wrap::Max, wrap::Min;
 
-constexpr std::int64_t kModulus = std::int64_t{1} << 32;
-constexpr std::int64_t kLeast = -(std::int64_t{1} << 31);
-constexpr std::int64_t kMost = (std::int64_t{1} << 31) - 1;
+constexpr std::int32_t kLeast = -2147483647 - 1;
 
-// a*m + b, exact in 64 bits: |m| < 2^28 and the offsets are a few times 2^32.
-// The slopes are small sums of the walk's own steps (2, 3, 5, 6), so a
-// needs no more than 32 bits.
-struct Affine {
-  std::int32_t a;
-  std::int64_t b;
+// The enumeration pass by pass, as defined. It runs only at compile time,
+// for N below 280, where it makes at most 139 passes.
+constexpr std::int32_t Walk(std::int32_t N) {
+  std::int32_t tally = 0;
+  const std::int32_t hi = Div(Sub(N, 4), 5);
+  const std::int32_t lo = Add(Div(Sub(N, 3), 8), 1);
+  if (lo > hi) return tally;
+  for (std::int32_t k = lo;; k = Add(k, 1)) {
+    const std::int32_t r = Sub(Sub(N, Mul(k, 5)), 5);
+    if (r >= 0) {
+      std::int32_t p = Max(0, Add(Sub(r, Mul(k, 2)), 2));
+      const std::int32_t q = Min(k, r);
+      if (p % 2 != r % 2) p = Add(p, 1);
+      std::int32_t s = Sub(r, Mul(p, 3));
+      while (s >= 0 && p <= q) {
+        tally = Add(tally, 1);
+        p = Add(p, 2);
+        s = Sub(s, 6);
+      }
+    }
+    // The walk ends with the pass of hi, so no k past it is formed.
+    if (k == hi) return tally;
+  }
+}
+
+constexpr std::int32_t kPeriod = 5 * 7 * 8;
+
+struct Tallies {
+  std::uint8_t of[kPeriod];
 };
 
-constexpr Affine operator+(const Affine& x, const Affine& y) {
-  return {x.a + y.a, x.b + y.b};
-}
-constexpr Affine operator-(const Affine& x, const Affine& y) {
-  return {x.a - y.a, x.b - y.b};
-}
-constexpr Affine operator*(std::int32_t c, const Affine& x) {
-  return {c * x.a, c * x.b};
-}
-constexpr Affine Constant(std::int64_t b) {
-  return {0, b};
+consteval Tallies FirstTallies() {
+  Tallies tallies{};
+  for (std::int32_t n = 0; n < kPeriod; ++n) tallies.of[n] = static_cast<std::uint8_t>(Walk(n));
+  return tallies;
 }
 
-// Consecutive m, first to last inclusive; empty when first > last. Every m
-// is k / 2 for a k of the walk, inside 32 bits.
-struct Span {
-  std::int32_t first;
-  std::int32_t last;
-  constexpr bool Empty() const { return first > last; }
-};
-
-// The m of span where f(m) >= 0. As f is affine these are consecutive. No
-// f the count asks about is constant: each slope is a nonzero sum of the
-// walk's steps. A bound past the span's other end empties it, and is cut to
-// just past that end, which keeps it in 32 bits and the span as empty.
-constexpr Span Where(const Span& span, const Affine& f) {
-  Span kept = span;
-  if (f.a > 0) {
-    const std::int64_t from = CeilDiv(-f.b, f.a);
-    if (from > kept.first)
-      kept.first = static_cast<std::int32_t>(from > kept.last ? std::int64_t{kept.last} + 1 : from);
-  } else {
-    const std::int64_t to = FloorDiv(f.b, -std::int64_t{f.a});
-    if (to < kept.last)
-      kept.last = static_cast<std::int32_t>(to < kept.first ? std::int64_t{kept.first} - 1 : to);
-  }
-  return kept;
+consteval bool EveryTallyFitsAByte() {
+  for (std::int32_t n = 0; n < kPeriod; ++n)
+    if (Walk(n) > 0xFF) return false;
+  return true;
 }
+static_assert(EveryTallyFitsAByte(), "a tally of the first period needs more than a byte");
 
-constexpr Span WhereInRange(const Span& span, const Affine& f) {
-  return Where(Where(span, f - Constant(kLeast)), Constant(kMost) - f);
-}
-
-// Sum over the span of floor(f(m) / d) + 1.
-constexpr std::uint64_t Passes(const Span& span, const Affine& f, std::int64_t d) {
-  if (span.Empty()) return 0;
-  return FloorSum(span.first, span.last, f.a, f.b, d) +
-         static_cast<std::uint64_t>(span.last - span.first + 1);
-}
-
-// The passes of every k in span, given the walk's r and p (after max and the
-// parity step) as functions of m.
-constexpr std::uint64_t PassesFor(const Span& span, const Affine& k, const Affine& r,
-                                  const Affine& p) {
-  if (span.Empty()) return 0;
-  std::uint64_t total = 0;
-  for (const bool k_is_smaller : {true, false}) {
-    const Affine q = k_is_smaller ? k : r;
-    const Affine room = q - p;
-    const Affine s = r - 3 * p;
-    Span live = k_is_smaller ? Where(span, r - k) : Where(span, k - r - Constant(1));
-    live = Where(Where(live, room), s);
-    if (live.Empty()) continue;
-    // s / 6 <= room / 2 exactly when 3 * room - s >= 0; the smaller quotient
-    // has the smaller floor.
-    total += Passes(Where(live, 3 * room - s), s, 6);
-    total += Passes(Where(live, s - 3 * room - Constant(1)), room, 2);
-  }
-  return total;
-}
+constexpr Tallies kFirst = FirstTallies();
 
 }  // namespace
 
 std::int32_t CountFor(std::int32_t N) {
-  const std::int32_t hi = Div(Sub(N, 4), 5);
-  const std::int32_t lo = Add(Div(Sub(N, 3), 8), 1);
-  if (lo > hi) return 0;
-
-  // hi <= 429496729 and lo >= -268435455, so N - 5k - 5 lies in
-  // [-4294967298, 3489660917]: whenever the walk's r >= 0, r is that value or
-  // that value plus 2^32. Then r - 2k + 2 lies in [-858993456, 2684354559],
-  // so the walk has it as it is or less 2^32.
-  std::uint64_t total = 0;
-  for (const std::int64_t c : {0, 1}) {
-    const Span ks{static_cast<std::int32_t>(CeilDiv(std::int64_t{lo} - c, 2)),
-                  static_cast<std::int32_t>(FloorDiv(std::int64_t{hi} - c, 2))};
-    if (ks.Empty()) continue;
-    const Affine k{2, c};
-    const Affine r_exact = Constant(std::int64_t{N} - 5) - 5 * k;
-    // Where max gives 0, the parity step leaves p at r's parity, and
-    // r = N - 5k - 5 (mod 2^32) has the parity of N + k + 1.
-    const Affine r_parity = Constant((std::int64_t{N} + c + 1) & 1);
-    // The turns are how many times the wrap took 2^32 off the exact value.
-    for (const std::int64_t r_turns : {-1, 0}) {
-      const Affine r = r_exact - Constant(r_turns * kModulus);
-      const Span kept = Where(WhereInRange(ks, r), r);
-      if (kept.Empty()) continue;
-      const Affine p_exact = r - 2 * k + Constant(2);
-      for (const std::int64_t p_turns : {0, 1}) {
-        const Affine p = p_exact - Constant(p_turns * kModulus);
-        const Span p_fits = WhereInRange(kept, p);
-        total += PassesFor(Where(p_fits, p), k, r, p);
-        total += PassesFor(Where(p_fits, Constant(-1) - p), k, r, r_parity);
-      }
-    }
-  }
-  // The walk's tally wraps at every pass; only the low 32 bits survive that.
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(total));
+  if (Sub(N, 4) < 0) return 0;  // hi <= 0 < lo: nothing is walked
+  // Unsigned arithmetic wraps mod 2^32 as the tally does.
+  const auto M = static_cast<std::uint32_t>(N);
+  const std::uint32_t m = M / kPeriod;
+  const std::uint32_t n0 = M % kPeriod;
+  std::uint32_t tally = kFirst.of[n0] + m * n0 + kPeriod / 2 * m * m;
+  if (N == kLeast + 3) tally += 1;
+  return static_cast<std::int32_t>(tally);
 }
 
 }  // namespace tavlen

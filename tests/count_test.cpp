@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "solver/count_reference.h"
-#include "solver/floor_sum.h"
 #include "solver/solver.h"
 
 namespace tavlen {
@@ -85,68 +84,6 @@ TEST(CountFor, WrapEdges) {
   for (const Known& c : kWrapEdges) EXPECT_EQ(CountFor(c.N), c.tally) << "N = " << c.N;
 }
 
-// Floor division written differently from the header's, so that a slip in
-// either shows as a disagreement.
-std::int64_t FloorOf(std::int64_t x, std::int64_t d) {
-  return (x - ((x % d) + d) % d) / d;
-}
-
-TEST(FloorSum, AgreesWithTermByTermSums) {
-  struct Run {
-    std::int64_t first;
-    std::int64_t last;
-  };
-  // Runs on both sides of zero, single terms, an empty run, and long enough
-  // ones for several rounds of the reduction.
-  const Run runs[] = {{-13, -13}, {-13, 11}, {0, 0}, {5, 4}, {3, 40}, {-40, -3}};
-  for (std::int64_t d = 1; d <= 7; ++d) {
-    for (std::int64_t a = -15; a <= 15; ++a) {
-      for (std::int64_t b = -25; b <= 25; ++b) {
-        for (const Run& run : runs) {
-          // Every sum here fits easily; a negative one comes back as its
-          // two's complement, the value mod 2^64.
-          std::int64_t expected = 0;
-          for (std::int64_t m = run.first; m <= run.last; ++m) expected += FloorOf(a * m + b, d);
-          ASSERT_EQ(FloorSum(run.first, run.last, a, b, d), static_cast<std::uint64_t>(expected))
-              << "a = " << a << ", b = " << b << ", d = " << d << ", m in [" << run.first << ", "
-              << run.last << "]";
-        }
-      }
-    }
-  }
-}
-
-// A number of up to 128 bits as two 64-bit halves, for sums past 2^64.
-struct Wide {
-  std::uint64_t high;
-  std::uint64_t low;
-};
-
-Wide operator+(Wide x, Wide y) {
-  const std::uint64_t low = x.low + y.low;
-  return {x.high + y.high + (low < x.low ? 1 : 0), low};
-}
-
-// x * 2^shift for 0 < shift < 64.
-Wide Shifted(std::uint64_t x, int shift) {
-  return {x >> (64 - shift), x << shift};
-}
-
-TEST(FloorSum, KeepsTheLowBitsOfSumsPast64Bits) {
-  // Sum of floor(m / 2) for m in [0, n) with n even is (n/2) * (n/2 - 1);
-  // shifting the numerator by 2^40 adds 2^39 per term, which takes the total
-  // past 2^64.
-  const std::int64_t n = (std::int64_t{1} << 32) - 2;
-  const auto half = static_cast<std::uint64_t>(n / 2);
-  const Wide base{0, half * (half - 1)};  // below 2^62
-  EXPECT_EQ(FloorSum(0, n - 1, 1, 0, 2), base.low);
-  const Wide shifted = base + Shifted(static_cast<std::uint64_t>(n), 39);
-  ASSERT_NE(shifted.high, 0U);
-  EXPECT_EQ(FloorSum(0, n - 1, 1, std::int64_t{1} << 40, 2), shifted.low);
-  // The same run stepped downward from the far end.
-  EXPECT_EQ(FloorSum(-(n - 1), 0, -1, std::int64_t{1} << 40, 2), shifted.low);
-}
-
 TEST(CountFor, MatchesTheWalkForEveryNFromMinus300To3000) {
   for (std::int32_t N = -300; N <= 3000; ++N) {
     ASSERT_EQ(CountFor(N), CountByWalk(N)) << "N = " << N;
@@ -178,6 +115,30 @@ TEST(CountFor, MatchesPerKOnASeededSampleOfModerateN) {
   }
 }
 
+// The rule the manual page gives for N >= 0, worked in the test's own
+// unsigned arithmetic from the per-k count of N mod 280: with N0 = N mod 280
+// and m = N div 280, the tally is tally(N0) + m*N0 + 140*m*m, kept to 32
+// bits. The four lowest N follow it read as the unsigned N + 2^32.
+std::int32_t ByTheRule(std::uint32_t n) {
+  const std::uint32_t m = n / 280;
+  const std::uint32_t n0 = n % 280;
+  const auto first = static_cast<std::uint32_t>(CountPerK(static_cast<std::int32_t>(n0)));
+  return static_cast<std::int32_t>(first + m * n0 + 140 * m * m);
+}
+
+TEST(CountFor, FollowsTheRuleAtEveryResidueMod280) {
+  // m up to 10000 puts N near 2.8 million, where the per-k count takes a
+  // fraction of a millisecond.
+  for (std::int32_t n0 = 0; n0 < 280; ++n0) {
+    for (const std::int32_t m : {0, 1, 2, 37, 1000, 10000}) {
+      const std::int32_t N = n0 + 280 * m;
+      const std::int32_t expected = ByTheRule(static_cast<std::uint32_t>(N));
+      ASSERT_EQ(CountPerK(N), expected) << "N = " << N;
+      ASSERT_EQ(CountFor(N), expected) << "N = " << N;
+    }
+  }
+}
+
 // The comparisons below take up to a second each, so they are separate
 // tests that can run side by side.
 
@@ -197,6 +158,20 @@ TEST_P(SlowPerK, AgreesWithCountFor) {
 // from 0 up. At -2^31 + 3 the outer walk starts at a negative k, and at k = 0
 // r - 2k + 2 wraps as well, the one k in the whole range where it does.
 INSTANTIATE_TEST_SUITE_P(LowEnd, SlowPerK, testing::Range(kLeast, kLeast + 9), NameOf);
+
+// The four lowest N, whose N - 4 wraps, read as the unsigned N + 2^32: the
+// rule gives the first three exactly, and one less than the fourth, which
+// alone has an N - 3 that does not wrap, and whose walk passes once more,
+// at k = 0.
+class SlowRule : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SlowRule, HoldsReadUnsigned) {
+  const std::int32_t N = GetParam();
+  const std::int32_t extra = N == kLeast + 3 ? 1 : 0;
+  EXPECT_EQ(CountPerK(N), ByTheRule(static_cast<std::uint32_t>(N)) + extra);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowestFour, SlowRule, testing::Range(kLeast, kLeast + 4), NameOf);
 
 std::vector<std::int32_t> HighEnd() {
   std::vector<std::int32_t> values;

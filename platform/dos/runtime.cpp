@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The block moves the compiler itself calls in a program built for DOS,
 // where no C library and no compiler runtime is linked, for copies and
-// zeroing; the 64-bit division helpers are in divide.S. Compiled with
-// -fno-builtin and -fno-tree-loop-distribute-patterns, so that the loops
-// below stay loops instead of becoming calls of themselves.
+// zeroing. Compiled with -fno-builtin and
+// -fno-tree-loop-distribute-patterns, so that the loops below stay loops
+// instead of becoming calls of themselves.
 #include <cstddef>
 
 extern "C" {
