@@ -33,7 +33,7 @@ endif()
 if(TAVLEN_DOS_PROGRAM AND UNICORN_FOUND)
   add_executable(dos_bench dos_bench.cpp ${PROJECT_SOURCE_DIR}/tests/dos/emulator.cpp
                            ${PROJECT_SOURCE_DIR}/tests/dos/dos_model.cpp)
-  target_link_libraries(dos_bench PRIVATE tavlen_test_support tavlen_warnings
+  target_link_libraries(dos_bench PRIVATE tavlen_program tavlen_test_support tavlen_warnings
                                           benchmark::benchmark PkgConfig::UNICORN)
   target_compile_definitions(dos_bench PRIVATE TAVLEN_DOS_COM="${TAVLEN_DOS_PROGRAM}")
 endif()
