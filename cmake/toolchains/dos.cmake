@@ -28,9 +28,9 @@ set(tavlen_dos_flags
 list(JOIN tavlen_dos_flags " " tavlen_dos_flags)
 set(CMAKE_CXX_FLAGS_INIT "${tavlen_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
-# Small is what matters: the whole program must stay within 8 KB. CMake
-# appends its own -Os to CMAKE_CXX_FLAGS_MINSIZEREL_INIT, which would win
-# over -Oz there, so the cached flags themselves are set, and forced, so that
+# Small is what matters: the whole program must stay within 4,608 bytes
+# (TAVLEN_DOS_SIZE_LIMIT). CMake appends its own -Os to
+# CMAKE_CXX_FLAGS_MINSIZEREL_INIT, which would win over -Oz there, so the cached flags themselves are set, and forced, so that
 # a build folder configured before keeps no other flags from its cache.
 set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "Flags of the MinSizeRel build" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")

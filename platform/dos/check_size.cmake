@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Prints the size of tavlen.com and fails, removing it, when it is larger
 # than the limit:
-#   cmake -DFILE=tavlen.com -DLIMIT=8192 -P check_size.cmake
+#   cmake -DFILE=tavlen.com -DLIMIT=4608 -P check_size.cmake
 file(SIZE ${FILE} size)
 if(size GREATER LIMIT)
   file(REMOVE ${FILE})

@@ -22,7 +22,7 @@ set(TAVLEN_PLATFORM_SOURCES platform/dos/platform.cpp platform/dos/real.cpp plat
 set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON)
 set_source_files_properties(platform/dos/runtime.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 
-set(TAVLEN_DOS_SIZE_LIMIT 8192 CACHE STRING "Largest tavlen.com, in bytes")
+set(TAVLEN_DOS_SIZE_LIMIT 4608 CACHE STRING "Largest tavlen.com, in bytes")
 set(TAVLEN_DOS_COM ${PROJECT_BINARY_DIR}/tavlen.com)
 
 # Makes the program: linked at 100h by the script, its start-up code first,

@@ -26,11 +26,11 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.gcc_except_table*) }
 }
 
-/* The lowest SP a run may start from: the data below, and 1,024 bytes of
-   stack above, the most a run uses (888 bytes, the deepest of the
+/* The lowest SP a run may start from: the data below, and 576 bytes of
+   stack above, the most a run uses (444 bytes, the deepest of the
    emulator's runs, tests/dos/image_test.cpp) and a margin of at least 128.
    The start-up refuses a smaller stack with "Not enough memory". */
-__stack_floor = __bss_end + 1024;
+__stack_floor = __bss_end + 576;
 
 ASSERT(SIZEOF(.init_array) == 0, "tavlen.com cannot run static constructors")
 /* At least 8 KB of the segment stay for the stack. */

@@ -37,9 +37,9 @@ using tests::Report;
 namespace at = tests::at;
 using tests::ScratchFolder;
 using tests::WriteFile;
-// A block of 10 KB beyond the PSP, in paragraphs, from which a run always
+// A block of 5 KB beyond the PSP, in paragraphs, from which a run always
 // has the memory it needs.
-constexpr std::uint32_t kRunsFrom = (0x100 + 10 * 1024) / 16;
+constexpr std::uint32_t kRunsFrom = (0x100 + 5 * 1024) / 16;
 // A block of all the conventional memory a PC has left.
 constexpr std::uint32_t kLargeBlock = 0x8F00;
 
@@ -323,7 +323,7 @@ TEST(DosEmulator, UpperHalvesChangedByEveryReturn) {
 
 TEST(DosEmulator, EveryBlockSize) {
   // Too small a block is refused before anything is touched: one line and
-  // status 8, no file call, no vector; from 10 KB beyond the PSP on it
+  // status 8, no file call, no vector; from 5 KB beyond the PSP on it
   // runs. Whichever it does, the stack stays clear of the data and every
   // write inside the block.
   ScratchFolder folder;

@@ -34,9 +34,9 @@ using tests::WriteFile;
 constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
 // What the manual page and docs/dos.md say of the memory a run needs: the
-// start-up asks for 1,024 bytes of stack above the program's data, which
+// start-up asks for 576 bytes of stack above the program's data, which
 // is the most a run uses and a margin of at least 128 bytes.
-constexpr std::uint32_t kStackAsked = 1024;
+constexpr std::uint32_t kStackAsked = 576;
 constexpr std::uint32_t kStackMargin = 128;
 
 std::string Tally(std::int32_t n) {
