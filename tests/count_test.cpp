@@ -43,6 +43,7 @@ TEST(CountFor, NothingBelowTen) {
 const Known kKnown[] = {
     {50, 5},
     {100, 18},
+    {300, 161},  // the manual page's worked example of the rule
     {1000, 1786},
     {10000, 178572},
     {100000, 17857143},
