@@ -55,10 +55,7 @@ void ExpectCleanRun(const PcOutcome& outcome, std::int32_t n = kN) {
 }
 
 void ExpectRefused(const PcOutcome& outcome) {
-  ExpectEndedItself(outcome, kNoMemoryStatus, kNoMemory);
-  for (const Call& call : outcome.calls)
-    EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate) << Describe(outcome);
-  EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+  ExpectRefusedAtStart(outcome, kNoMemoryStatus, kNoMemory);
 }
 
 // The file calls of a run, in order, with where the manual page says a
