@@ -99,7 +99,14 @@ ErrorNumber CreateOrTruncate(const char* name, Handle& handle) {
 }
 
 ErrorNumber ReadHandle(Handle handle, void* buffer, std::size_t count, std::size_t& got) {
-  return Transfer(Function::kRead, handle, buffer, count, got);
+  // DOS moves at most the count asked. A read that says it moved more has
+  // either written past the buffer or miscounted, and what it says it read
+  // cannot be trusted: the call failed, as one with a code past DOS's
+  // tables does, rather than a run going on with bytes that may be wrong.
+  const ErrorNumber e = Transfer(Function::kRead, handle, buffer, count, got);
+  if (e != kNone || got <= count) return e;
+  got = 0;
+  return kGeneralFailure;
 }
 
 ErrorNumber WriteHandle(Handle handle, const void* buffer, std::size_t count,

@@ -36,6 +36,13 @@ _start:
         jbe 1f
         movw %dx, %ax
 1:      movw %ax, %sp
+        # DOS's version comes first, as how every refusal ends depends on
+        # it. DOS 1 lacks function 30h and hands AL back as it was: 0, which
+        # DOS 5 and later also take for "the OEM number in BH". CL keeps the
+        # major version, 0 on DOS 1; the checks below leave CX alone.
+        movw $0x3000, %ax
+        int $0x21
+        xchgw %ax, %cx
         # FLAGS bits 12-15 read back as 1 whatever is put there on an 8086,
         # and as 0 in real mode on a 286; a 386 keeps bits 12-14 as set.
         pushf
@@ -59,6 +66,12 @@ _start:
         popf
         testw $0x7000, %ax
         jz .Lno_386
+        # DOS 3.0 is the first whose int 24h takes the answer "fail", which
+        # the program's handler gives (tavlen_int24_entry).
+        movw $old_dos_message, %si
+        movb $10, %bl         # DOS's "invalid environment"
+        cmpb $3, %cl
+        jb .Lrefuse
         # The run needs its data below and its stack above __stack_floor
         # (tavlen.ld). This comes before .bss is cleared, which in too
         # small a block lies past it.
@@ -80,8 +93,8 @@ _start:
         movw $0x4CFF, %ax
         int $0x21
 
-# The two refusals: one line through function 06h, which checks no Ctrl-C,
-# and the status, before any vector or file is touched. 8086 code.
+# The refusals: one line through function 06h, which checks no Ctrl-C, and
+# the status, before any vector or file is touched. 8086 code.
         .arch i8086
 .Lno_386:
         movw $no_386_message, %si
@@ -100,7 +113,12 @@ _start:
         jmp .Lrefuse
 2:      movb %bl, %al
         movb $0x4C, %ah
+        # DOS 1 has no function 4Ch, and no status: int 20h ends the program
+        # there, which needs CS at the PSP, as a .COM program's is.
+        testb %cl, %cl
+        jz 3f
         int $0x21
+3:      int $0x20
         .arch i386
 
         .section .rodata
@@ -108,6 +126,8 @@ no_386_message:
         .asciz "tavlen needs a 386 or later\r\n"
 no_memory_message:
         .asciz "Not enough memory\r\n"
+old_dos_message:
+        .asciz "tavlen needs DOS 3.0 or later\r\n"
 
         .text
 # Int 23h, Ctrl-C or Ctrl-Break: DOS calls it from inside an int 21h call,

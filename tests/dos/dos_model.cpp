@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/dos/dos_model.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +22,10 @@ constexpr std::uint8_t kDataArea = 0x06;
 // DI's high byte holds nothing DOS promises: junk, which a handler must
 // not take for part of the code.
 constexpr std::uint16_t kDiJunk = 0xA500;
+// What function 30h gives besides the version: BH = the OEM's number, BL:CX
+// = a 24-bit user serial number; here neither is 0.
+constexpr std::uint16_t kOemAndSerialHigh = 0xFF12;
+constexpr std::uint16_t kSerialLow = 0x3456;
 
 std::string Hex(unsigned value) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -58,6 +63,8 @@ std::string FunctionName(std::uint8_t function) {
       return "06h console output";
     case kSetVector:
       return "25h set vector";
+    case kGetVersion:
+      return "30h get version";
     case kGetVector:
       return "35h get vector";
     case kCreate:
@@ -155,12 +162,21 @@ void DosModel::Int21(DosRegisters& registers) {
         if (function == kWrite) registers.cx = static_cast<std::uint16_t>((registers.cx + 1) / 2);
         break;
       case FaultKind::kControlCAfter:
+      case FaultKind::kLongRead:  // once the read has moved its bytes
         break;
     }
   }
   Serve(registers, name);
+  if (fault && fault->kind == FaultKind::kLongRead && function == kRead && !registers.carry)
+    registers.ax = fault->code;
   come_back();
   if (Injected(function, true) != nullptr) RaiseControlC(registers);
+}
+
+void DosModel::Int20() {
+  control_c_at_end_ = control_c_;
+  critical_error_at_end_ = critical_error_;
+  throw Ended{End::kInt20, -1};
 }
 
 void DosModel::RaiseControlC(const DosRegisters& registers) {
@@ -208,6 +224,13 @@ DosModel::OpenFile* DosModel::Find(std::uint16_t handle) {
 
 void DosModel::Serve(DosRegisters& registers, const std::string& name) {
   const std::uint8_t function = registers.ah();
+  if (version_.major < 2 && function > kLastDos1Function) {
+    const std::string lacking = FunctionName(function) + ", which DOS 1 lacks";
+    if (function != kGetVersion &&
+        std::find(misuses_.begin(), misuses_.end(), lacking) == misuses_.end())
+      misuses_.push_back(lacking);
+    return;
+  }
   switch (function) {
     case kOpen:
     case kCreate: {
@@ -263,6 +286,11 @@ void DosModel::Serve(DosRegisters& registers, const std::string& name) {
       if (registers.al() != kControlCInt && registers.al() != kCriticalErrorInt)
         misuses_.push_back("25h on vector " + Hex(registers.al()));
       PutVector(registers.al(), {registers.ds, registers.dx});
+      return;
+    case kGetVersion:
+      registers.ax = static_cast<std::uint16_t>(version_.minor << 8 | version_.major);
+      registers.bx = kOemAndSerialHigh;
+      registers.cx = kSerialLow;
       return;
     case kGetVector:
       if (registers.al() != kControlCInt && registers.al() != kCriticalErrorInt)

@@ -22,15 +22,26 @@
 namespace tavlen::dos_test {
 
 // The int 21h functions, as AH takes them.
-inline constexpr std::uint8_t kConsoleIo = 0x06;  // DL = byte to write; DL = FFh reads
-inline constexpr std::uint8_t kSetVector = 0x25;  // AL = vector, DS:DX = handler
-inline constexpr std::uint8_t kGetVector = 0x35;  // AL = vector; answers in ES:BX
-inline constexpr std::uint8_t kCreate = 0x3C;     // CX = attributes, DS:DX = name
-inline constexpr std::uint8_t kOpen = 0x3D;       // AL = access and sharing, DS:DX = name
-inline constexpr std::uint8_t kClose = 0x3E;      // BX = handle
-inline constexpr std::uint8_t kRead = 0x3F;       // BX = handle, CX = count, DS:DX = buffer
-inline constexpr std::uint8_t kWrite = 0x40;      // BX = handle, CX = count, DS:DX = buffer
-inline constexpr std::uint8_t kTerminate = 0x4C;  // AL = status
+inline constexpr std::uint8_t kConsoleIo = 0x06;   // DL = byte to write; DL = FFh reads
+inline constexpr std::uint8_t kSetVector = 0x25;   // AL = vector, DS:DX = handler
+inline constexpr std::uint8_t kGetVersion = 0x30;  // AL = 0; answers AL = major, AH = minor
+inline constexpr std::uint8_t kGetVector = 0x35;   // AL = vector; answers in ES:BX
+inline constexpr std::uint8_t kCreate = 0x3C;      // CX = attributes, DS:DX = name
+inline constexpr std::uint8_t kOpen = 0x3D;        // AL = access and sharing, DS:DX = name
+inline constexpr std::uint8_t kClose = 0x3E;       // BX = handle
+inline constexpr std::uint8_t kRead = 0x3F;        // BX = handle, CX = count, DS:DX = buffer
+inline constexpr std::uint8_t kWrite = 0x40;       // BX = handle, CX = count, DS:DX = buffer
+inline constexpr std::uint8_t kTerminate = 0x4C;   // AL = status
+// DOS 1 has the functions up to 2Eh: it comes back from any later one with
+// the registers as they were, AL too, which is how function 30h tells a
+// program called with AL = 0 that it runs on DOS 1.
+inline constexpr std::uint8_t kLastDos1Function = 0x2E;
+
+// The version function 30h gives; DOS 1, which lacks it, is major 1.
+struct DosVersion {
+  std::uint8_t major = 5;
+  std::uint8_t minor = 0;
+};
 
 // The vectors DOS raises: Ctrl-C, and a critical error.
 inline constexpr std::uint8_t kControlCInt = 0x23;
@@ -111,6 +122,7 @@ enum class FaultKind : std::uint8_t {
   kShortWrite,      // a write moves only the first half, rounded up, of what it was asked
   kControlC,        // int 23h as the call begins, before it does anything
   kControlCAfter,   // int 23h once the call has done its work
+  kLongRead,        // a read moves what it would, but says it moved `code` bytes
 };
 
 struct Injection {
@@ -160,13 +172,14 @@ enum class End : std::uint8_t {
   kExit,                // the program called function 4Ch
   kCriticalErrorAbort,  // DOS ended it: "abort", or "fail" where not allowed
   kControlCAbort,       // DOS ended it: Ctrl-C with DOS's own int 23h in place
+  kInt20,               // the program ended itself through int 20h, which has no status
 };
 
 // Thrown by the model when the program's run ends, caught by the machine's
 // run.
 struct Ended {
   End how;
-  int status;  // function 4Ch's AL; -1 when DOS ends it
+  int status;  // function 4Ch's AL; -1 when DOS ends it or for int 20h
 };
 
 class DosModel {
@@ -175,7 +188,8 @@ class DosModel {
   static constexpr FarPointer kDosControlC{0xF000, 0x1234};
   static constexpr FarPointer kDosCriticalError{0xF000, 0x5678};
 
-  explicit DosModel(DosMachine& machine) : machine_(machine) {}
+  explicit DosModel(DosMachine& machine, DosVersion version = {})
+      : machine_(machine), version_(version) {}
   ~DosModel();
   DosModel(const DosModel&) = delete;
   DosModel& operator=(const DosModel&) = delete;
@@ -186,11 +200,15 @@ class DosModel {
 
   // One int 21h call. Throws Ended when the call ends the run.
   void Int21(DosRegisters& registers);
+  // Int 20h, which ends the run as function 4Ch does, with no status; the
+  // machine checks that CS holds the PSP's segment, as int 20h needs.
+  [[noreturn]] void Int20();
 
   FarPointer Vector(std::uint8_t number) const;
   // Puts a vector as a test sets the scene, with no call of the program's.
   void PutVector(std::uint8_t number, FarPointer handler);
-  // Where the vectors were when the run ended through function 4Ch.
+  // Where the vectors were when the run ended through function 4Ch or int
+  // 20h.
   FarPointer ControlCAtEnd() const { return control_c_at_end_; }
   FarPointer CriticalErrorAtEnd() const { return critical_error_at_end_; }
 
@@ -202,9 +220,10 @@ class DosModel {
   // Calls DOS would refuse, or answer with harm, and handlers that broke
   // DOS's rules: a write of 0 bytes (it cuts the file), DL = FFh to
   // function 06h (a read), a function the program has no business calling,
-  // a file call without the program's handlers in place, the report before
-  // the old ones are back, a handler of the program's that came back where
-  // it must not. Empty when there were none.
+  // one DOS 1 lacks (30h aside, which tells DOS 1), a file call without the
+  // program's handlers in place, the report before the old ones are back, a
+  // handler of the program's that came back where it must not. Empty when
+  // there were none.
   const std::vector<std::string>& misuses() const { return misuses_; }
   void Misuse(std::string what) { misuses_.push_back(std::move(what)); }
 
@@ -227,6 +246,7 @@ class DosModel {
   bool HandlersAreTheProgramsOwn() const;
 
   DosMachine& machine_;
+  DosVersion version_;
   CallWatcher* watcher_ = nullptr;
   std::vector<Injection> injections_;
   std::vector<Call> calls_;

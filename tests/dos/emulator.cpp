@@ -43,6 +43,11 @@ constexpr std::uint16_t kFlagsHigh = 0xF000;  // bits 12-15
 // The most blocks of code a run may run before it counts as one that never
 // ends; a sound run takes a few thousand.
 constexpr std::uint64_t kBlockLimit = 20'000'000;
+// The most int 21h calls a run may make before it counts as one that never
+// ends: a sound run makes a few dozen, one for each byte of a report among
+// them, and a program that calls a function DOS lacks again and again
+// (DOS 1 comes back from 4Ch) would take minutes to reach the limit above.
+constexpr int kCallLimit = 1'000;
 // What the upper halves of the 32-bit registers hold where DOS promises
 // nothing.
 constexpr std::uint32_t kEntryJunk = 0x5AA50000;
@@ -52,6 +57,9 @@ constexpr std::uint32_t kReturnJunk = 0xC3E10000;
 constexpr std::uint8_t kStubInterrupt = 0xCC;
 constexpr std::uint8_t kIntImmediate = 0xCD;
 constexpr std::uint8_t kInt21 = 0x21;
+// Ends the program, as function 4Ch does but with no status; DOS finds the
+// PSP in CS.
+constexpr std::uint8_t kInt20 = 0x20;
 
 std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
   return (static_cast<std::uint32_t>(segment) << 4) + offset;
@@ -124,7 +132,7 @@ class Pc final : public DosMachine {
 
   const std::vector<std::uint8_t>& image_;
   PcSetup setup_;
-  DosModel model_{*this};
+  DosModel model_{*this, setup_.dos_version};
   uc_engine* uc_ = nullptr;
   int interrupt_ = -1;  // the interrupt that stopped the CPU, -1 for none
   std::vector<std::string> failures_;
@@ -361,6 +369,11 @@ void Pc::RunUntil(std::uint32_t stop) {
     if (lacking_) throw Broken{"an instruction the CPU lacks"};
     if (interrupt_ == kInt21) {
       ServiceInt21();
+    } else if (interrupt_ == kInt20) {
+      if (Get(UC_X86_REG_CS) != kPspSegment)
+        failures_.push_back("int 20h with CS " + Hex4(Get(UC_X86_REG_CS)) + ", not the PSP's, at " +
+                            Where());
+      model_.Int20();
     } else if (interrupt_ >= 0) {
       throw Broken{"int " + Hex4(static_cast<unsigned>(interrupt_)).substr(2) + "h at " + Where()};
     } else if (Linear(static_cast<std::uint16_t>(Get(UC_X86_REG_CS)),
@@ -372,6 +385,8 @@ void Pc::RunUntil(std::uint32_t stop) {
 
 // NOLINTNEXTLINE(misc-no-recursion): DOS calls the program's handlers from inside its calls
 void Pc::ServiceInt21() {
+  if (returns_ >= kCallLimit)
+    throw Broken{"no end after " + std::to_string(kCallLimit) + " int 21h calls, at " + Where()};
   DosRegisters registers{static_cast<std::uint16_t>(Get(UC_X86_REG_AX)),
                          static_cast<std::uint16_t>(Get(UC_X86_REG_BX)),
                          static_cast<std::uint16_t>(Get(UC_X86_REG_CX)),

@@ -13,10 +13,11 @@
 //
 // Int 24h runs the program's handler on DOS's stack with DOS's DS, the
 // registers of the failed call pushed as DOS documents, and reads AL back;
-// int 23h runs it from inside the call, with the call's registers. An 8086
-// or a 286 is the 386 with FLAGS bits 12-15 as those CPUs keep them (always
-// set on an 8086, always clear in real mode on a 286), and any instruction
-// they lack a failure.
+// int 23h runs it from inside the call, with the call's registers. Int 20h
+// ends the run where CS holds the PSP's segment, and fails it elsewhere. An
+// 8086 or a 286 is the 386 with FLAGS bits 12-15 as those CPUs keep them
+// (always set on an 8086, always clear in real mode on a 286), and any
+// instruction they lack a failure.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ struct PcSetup {
   // paragraphs.
   std::uint32_t paragraphs = kFullSegment;
   Cpu cpu = Cpu::k386;
+  // What function 30h answers; DOS 1 lacks it (dos_model.h).
+  DosVersion dos_version;
   // The int 21h return (or every one) that changes the upper halves of
   // EAX, EBX, ECX, EDX, ESI, EDI, EBP and ESP.
   int scramble_return = kNoReturn;

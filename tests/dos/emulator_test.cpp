@@ -4,12 +4,12 @@
 // files, every device fault DOS knows on every file call, "fail" allowed
 // and not, Ctrl-C before and after every call, every block size DOS may
 // give it, the upper halves of the 32-bit registers changed by every int
-// 21h return, and the 8086 and 286 it cannot run on. Each run is held to
-// what a sound run does on top of its own outcome: no call DOS would
-// refuse or that does harm, no CPU fault, no instruction the CPU lacks, no
-// write outside the program's memory, the stack clear of the data. The
-// fault sweep runs the same image (fault_test_dos): every code of its
-// table on every call, the short write, the clean run's calls.
+// 21h return, and the 8086 and 286 and DOS 1 and 2 it cannot run on. Each
+// run is held to what a sound run does on top of its own outcome: no call
+// DOS would refuse or that does harm, no CPU fault, no instruction the CPU
+// lacks, no write outside the program's memory, the stack clear of the
+// data. The fault sweep runs the same image (fault_test_dos): every code
+// of its table on every call, the short write, the clean run's calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,16 +82,6 @@ PcOutcome RunFixture(const PcSetup& setup) {
   WriteFile("tavlen.in", Input());
   WriteFile("tavlen.out", kSentinel);
   return RunHere(setup);
-}
-
-// A start-up refusal: the one line and the status, through functions 06h
-// and 4Ch alone, and no file touched.
-void ExpectRefusedAtStart(const PcOutcome& outcome, int status, const std::string& line) {
-  ExpectEndedItself(outcome, status, line);
-  for (const Call& call : outcome.calls)
-    EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate)
-        << FunctionName(call.function);
-  EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
 }
 
 // A run DOS ended: no report.
@@ -355,14 +345,46 @@ TEST(DosEmulator, EveryBlockSize) {
 
 TEST(DosEmulator, NeedsA386) {
   // An 8086 or a 286 gets one line and a status before any instruction
-  // it lacks and before any vector or file is touched.
+  // it lacks and before any vector or file is touched; on DOS 1, which
+  // has neither function 4Ch nor a status, the end is int 20h.
   for (const Cpu cpu : {Cpu::k8086, Cpu::k286}) {
-    SCOPED_TRACE(cpu == Cpu::k8086 ? "8086" : "286");
+    for (const bool dos1 : {false, true}) {
+      SCOPED_TRACE(std::string(cpu == Cpu::k8086 ? "8086" : "286") + (dos1 ? ", DOS 1" : ""));
+      ScratchFolder folder;
+      PcSetup setup;
+      setup.cpu = cpu;
+      if (dos1) setup.dos_version = {1, 0};
+      const PcOutcome outcome = RunFixture(setup);
+      ExpectRefusedAtStart(outcome, dos1 ? kNoStatus : kNo386Status, kNo386);
+    }
+  }
+}
+
+TEST(DosEmulator, NeedsDos3) {
+  // Before DOS 3.0 one line, before any vector or file is touched: DOS 2
+  // ends with the status, DOS 1 through int 20h. From 3.0 on it runs,
+  // whatever the minor version, and past the DOS versions too (OS/2's DOS
+  // box gives 10 and up).
+  const struct {
+    DosVersion version;
+    int status;  // 0 for a clean run
+  } cases[] = {{{1, 0}, kNoStatus},
+               {{2, 0}, kOldDosStatus},
+               {{2, 11}, kOldDosStatus},
+               {{3, 0}, 0},
+               {{10, 10}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("DOS " + std::to_string(c.version.major) + "." + std::to_string(c.version.minor));
     ScratchFolder folder;
     PcSetup setup;
-    setup.cpu = cpu;
+    setup.dos_version = c.version;
     const PcOutcome outcome = RunFixture(setup);
-    ExpectRefusedAtStart(outcome, kNo386Status, kNo386);
+    if (c.status == 0) {
+      ExpectClean(outcome);
+    } else {
+      ExpectRefusedAtStart(outcome, c.status, kOldDos);
+      EXPECT_EQ(ReadFile("tavlen.in"), Input());
+    }
   }
 }
 

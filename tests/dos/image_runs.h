@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // What the tests that run tavlen.com on the emulated PC share: the image,
 // the N they run it on unless they say otherwise, and what holds for a run
-// that ends itself. A test program that includes it is built with
-// TAVLEN_DOS_COM naming the image.
+// that ends itself and for one the start-up refuses. A test program that
+// includes it is built with TAVLEN_DOS_COM naming the image.
 #ifndef TAVLEN_TESTS_DOS_IMAGE_RUNS_H
 #define TAVLEN_TESTS_DOS_IMAGE_RUNS_H
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tests/dos/emulator.h"
+#include "tests/expected.h"
+#include "tests/scratch.h"
 
 namespace tavlen::dos_test {
 
@@ -46,6 +49,30 @@ inline void ExpectEndedItself(const PcOutcome& outcome, int status, const std::s
   EXPECT_EQ(outcome.console, console);
   EXPECT_EQ(outcome.control_c_at_end, kDosControlC);
   EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
+}
+
+// The status of a run that ends through int 20h, as one on DOS 1 does.
+inline constexpr int kNoStatus = -1;
+
+// A start-up refusal, before any vector or file is touched: DOS's version
+// asked with AL = 0 (DOS 1, which lacks function 30h, leaves AL as it is),
+// the one line through function 06h, and the end: function 4Ch with the
+// status, or int 20h for kNoStatus. tavlen.out is still the older one.
+inline void ExpectRefusedAtStart(const PcOutcome& outcome, int status, const std::string& line) {
+  ExpectSound(outcome);
+  EXPECT_EQ(outcome.end, status == kNoStatus ? End::kInt20 : End::kExit) << Describe(outcome);
+  EXPECT_EQ(outcome.status, status) << Describe(outcome);
+  EXPECT_EQ(outcome.console, line);
+  EXPECT_EQ(outcome.control_c_at_end, kDosControlC);
+  EXPECT_EQ(outcome.critical_error_at_end, kDosCriticalError);
+  ASSERT_FALSE(outcome.calls.empty());
+  EXPECT_EQ(outcome.calls.front().function, kGetVersion) << Describe(outcome);
+  EXPECT_EQ(outcome.calls.front().al, 0);
+  for (std::size_t i = 1; i < outcome.calls.size(); ++i) {
+    const bool ends = i + 1 == outcome.calls.size() && status != kNoStatus;
+    EXPECT_EQ(outcome.calls[i].function, ends ? kTerminate : kConsoleIo) << Describe(outcome);
+  }
+  EXPECT_EQ(tests::ReadFile("tavlen.out"), tests::kSentinel);
 }
 
 }  // namespace tavlen::dos_test

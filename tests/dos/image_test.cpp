@@ -2,7 +2,8 @@
 // More of tavlen.com on the emulated PC of emulator.h: the count itself
 // held to the reference count over both ends of the range, the failures a
 // misbehaving DOS or redirector reports (a carry with no code or one past
-// DOS's tables, a fault code past int 24h's), Ctrl-C with the upper halves
+// DOS's tables, a fault code past int 24h's, a read that says it moved
+// more than it was asked for), Ctrl-C with the upper halves
 // changed as DOS calls int 23h and in the smallest block, SP above the
 // block's end, and the smallest stack the start-up accepts, held to what
 // the runs need and to what the manual page promises.
@@ -55,10 +56,7 @@ void ExpectCleanRun(const PcOutcome& outcome, std::int32_t n = kN) {
 }
 
 void ExpectRefused(const PcOutcome& outcome) {
-  ExpectEndedItself(outcome, kNoMemoryStatus, kNoMemory);
-  for (const Call& call : outcome.calls)
-    EXPECT_TRUE(call.function == kConsoleIo || call.function == kTerminate) << Describe(outcome);
-  EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
+  ExpectRefusedAtStart(outcome, kNoMemoryStatus, kNoMemory);
 }
 
 // The file calls of a run, in order, with where the manual page says a
@@ -198,6 +196,29 @@ TEST(DosImage, AFaultCodePastTheTableIsAGeneralFailure) {
       EXPECT_EQ(outcome.answers, std::vector<std::uint8_t>{kFail});
       ExpectEndedItself(outcome, code.number, Report(code.number, call.location));
       ExpectNothingAfter(outcome, call);
+    }
+  }
+}
+
+TEST(DosImage, AReadThatSaysItMovedMoreFails) {
+  // DOS moves at most the 128 bytes CX asks for. A read that says it moved
+  // more is a general failure, 162, as a code past DOS's tables is; the
+  // number is never read from past the buffer. Just past the count, far
+  // past it, from AX's top bit on and at its most; on the first read, all
+  // blanks, and on the one that brings the number.
+  constexpr std::uint16_t kCounts[] = {129, 1128, 0x8000, 0xFFFF};
+  ScratchFolder folder;
+  for (const int read : {1, 2}) {
+    for (const std::uint16_t count : kCounts) {
+      SCOPED_TRACE("read #" + std::to_string(read) + " says " + std::to_string(count));
+      WriteFile("tavlen.in", std::string(128, ' ') + "25");
+      WriteFile("tavlen.out", kSentinel);
+      PcSetup setup;
+      setup.injections = {{kRead, read, FaultKind::kLongRead, count}};
+      const PcOutcome outcome = RunOnPc(Image(), setup);
+      ExpectEndedItself(outcome, kGeneralFailure, Report(kGeneralFailure, tests::at::kReadInput));
+      ExpectNothingAfter(outcome, {kRead, read, tests::at::kReadInput, true, false});
+      EXPECT_EQ(ReadFile("tavlen.out"), kSentinel);
     }
   }
 }

@@ -45,7 +45,8 @@ struct Wrappers final : dos_test::CallWatcher {
   // of the run is a stray: an open of the input other than for reading in
   // the ordinary sharing mode, a create with attributes, a write of nothing
   // (it cuts the file), a transfer on any other handle, 06h reading the
-  // keyboard, a vector other than the two, an unknown function.
+  // keyboard, a vector other than the two, 30h with AL other than 0, an
+  // unknown function.
   Syscall Classify(const Call& call) const {
     const auto vector = [&call](Syscall control_c, Syscall critical_error) {
       if (call.al == dos_test::kControlCInt) return control_c;
@@ -71,6 +72,8 @@ struct Wrappers final : dos_test::CallWatcher {
         return vector(kGetVector23, kGetVector24);
       case dos_test::kSetVector:
         return vector(kSetVector23, kSetVector24);
+      case dos_test::kGetVersion:
+        return call.al == 0 ? kGetVersion : Syscall::kStray;
       default:
         return Syscall::kStray;
     }
@@ -148,6 +151,8 @@ const char* PlatformSyscallName(Syscall call) {
       return "set vector 23h";
     case kSetVector24:
       return "set vector 24h";
+    case kGetVersion:
+      return "get version";
     default:
       return nullptr;
   }

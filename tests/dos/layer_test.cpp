@@ -99,6 +99,7 @@ TEST(DosLayer, EveryPathOnTheHost) {
       {"write-protected on create", {{kCreate, 1, FaultKind::kCritical, 0}}, 150},
       {"write fault",               {{kWrite, 1, FaultKind::kCritical, 10}}, 160},
       {"short write",               {{kWrite, 1, FaultKind::kShortWrite}},  101},
+      {"read says it moved more",   {{kRead, 1, FaultKind::kLongRead, 129}}, 162},
       {"Ctrl-C at a read",          {{kRead, 1, FaultKind::kControlC}},     255},
   };
   // clang-format on

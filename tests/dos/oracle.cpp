@@ -101,14 +101,14 @@ CallMask HandlerCalls() {
 }
 
 std::span<const Syscall> CleanRunCalls() {
-  // Both vectors are looked at and taken over, the critical error's first,
-  // and at the end put back, the Ctrl-C one last; a read that finds the end
-  // of the file moves no bytes.
+  // DOS's version is asked first; both vectors are looked at and taken
+  // over, the critical error's first, and at the end put back, the Ctrl-C
+  // one last; a read that finds the end of the file moves no bytes.
   using enum Syscall;
   static constexpr Syscall kCalls[] = {
-      kGetVector23,  kGetVector24, kSetVector24, kSetVector23, kOpenInput,
-      kReadInput,    kReadInput,   kReadInput,   kReadInput,   kCloseInput,
-      kCreateOutput, kWriteOutput, kCloseOutput, kSetVector24, kSetVector23,
+      kGetVersion,  kGetVector23, kGetVector24, kSetVector24, kSetVector23, kOpenInput,
+      kReadInput,   kReadInput,   kReadInput,   kReadInput,   kCloseInput,  kCreateOutput,
+      kWriteOutput, kCloseOutput, kSetVector24, kSetVector23,
   };
   return kCalls;
 }
