@@ -226,9 +226,18 @@ if ! $full; then
   exit 0
 fi
 
-log "1. full build from a clone at $work/one/tavlen"
-mkdir -p "$work/one" "$work/other/place" "$work/i386"
-git clone -q "$source" "$work/one/tavlen"
+log "1. full build from a clone at $work/one/tavlen, made as README.md makes one"
+mkdir -p "$work/other/place" "$work/i386"
+# README.md's clean clone, made from the source folder, into this scratch
+# folder instead of its /tmp/t.
+line=$(grep -o -m 1 '`git clone -q \. [^`]*`' "$source/README.md") ||
+  fail "README.md gives no 'git clone -q .' line for a clean clone"
+command=$(printf '%s\n' "$line" | tr -d '`' | sed "s|/tmp/t/tavlen|'$work/one/tavlen'|g")
+case $command in
+  *"'$work/one/tavlen' && cd '$work/one/tavlen'") ;;
+  *) fail "README.md's clone line is not into /tmp/t/tavlen, and cd there: $line" ;;
+esac
+(cd "$source" && eval "$command" && [ "$(pwd)" = "$work/one/tavlen" ]) || fail "README.md's clone line failed: $command"
 build "$work/one/tavlen"
 made "$work/one" "tavlen_$version.dsc" "tavlen_$version.tar.xz" "tavlen_${version}_$arch.buildinfo" \
   "tavlen_${version}_$arch.changes" "tavlen_${version}_$arch.deb" "tavlen-dbgsym_${version}_$arch.deb"
