@@ -133,6 +133,6 @@ same_transcript "$work/expected" "$work/transcript" "$label"
 # Without an argument a batch file says something and writes no TAVLEN.IN.
 while IFS='|' read -r n name; do
   [ -s "$work/c/BARE$n.TXT" ] || fail "$name without an argument says nothing"
-  [ -z "$(ls -A "$work/c/BARE$n")" ] || fail "$name without an argument writes $(ls -A "$work/c/BARE$n")"
+  [ -z "$(ls -A "$work/c/BARE$n")" ] || fail "$name without an argument writes $(ls -A "$work/c/BARE$n" | tr "\n" " ")"
 done <"$work/files"
 echo "ok: the DOS examples of $label print what it shows under DOSBox"

@@ -63,6 +63,6 @@ examples_of "$work/blocks" sh file | while IFS='|' read -r n name; do
   (cd "$work/bare-$n" && sh "$work/run/$name") >"$work/bare-$n.out" 2>&1 &&
     fail "$name without an argument ends with status 0"
   [ -s "$work/bare-$n.out" ] || fail "$name without an argument says nothing"
-  [ -z "$(ls -A "$work/bare-$n")" ] || fail "$name without an argument writes $(ls -A "$work/bare-$n")"
+  [ -z "$(ls -A "$work/bare-$n")" ] || fail "$name without an argument writes $(ls -A "$work/bare-$n" | tr "\n" " ")"
 done
 echo "ok: the sh examples of ${page##*/} print what it shows"
