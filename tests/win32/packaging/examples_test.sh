@@ -86,7 +86,7 @@ while IFS='|' read -r n name; do
   (cd "$work/bare-$n" && "$@" cmd /c "$name" </dev/null) >"$work/bare-$n.out" 2>&1 &&
     fail "$name without an argument ends with status 0"
   [ -s "$work/bare-$n.out" ] || fail "$name without an argument says nothing"
-  written=$(ls -A "$work/bare-$n" | grep -vxF "$name" | tr '\n' ' ') || :
+  written=$(ls -A "$work/bare-$n" | grep -vxF "$name" | tr '\n' ' ')
   [ -z "$written" ] || fail "$name without an argument writes $written"
 done <"$work/files"
 echo "ok: the cmd examples of ${page##*/} print what it shows under Wine"
