@@ -12,7 +12,8 @@
 # there puts it; each session runs in the folder its prompt names, its batch
 # files beside it. All the sessions of a page are one batch file that calls
 # the page's batch files (CALL) and runs its other commands, in turn, as a
-# user types them.
+# user types them; then it calls each batch file once more without an
+# argument, from an empty folder, which must stay empty.
 #
 # DOSBox redirects a program's output but never a batch file's, so each
 # command and each line of a batch file that prints (all but labels, GOTO,
@@ -109,6 +110,11 @@ done <"$work/files"
       printf 'REN C:\\LOG.TXT S%d.TXT\r\n' "$(wc -l <"$work/shown")"
     done
   done
+  # Then each batch file without an argument, from an empty folder.
+  while IFS='|' read -r n name; do
+    mkdir "$work/c/BARE$n"
+    printf '%s\r\n' "CD \\BARE$n" "CALL C:$folder\\$name" "REN C:\\LOG.TXT BARE$n.TXT"
+  done <"$work/files"
   printf 'EXIT\r\n'
 } >"$work/c/SESSION.BAT"
 printf '%s\n' '[mixer]' 'nosound=true' '[speaker]' 'pcspeaker=false' '[autoexec]' >"$work/dosbox.conf"
@@ -124,4 +130,9 @@ while IFS= read -r line; do
   [ ! -f "$work/c/S$i.TXT" ] || cat "$work/c/S$i.TXT"
 done <"$work/shown" >"$work/transcript"
 same_transcript "$work/expected" "$work/transcript" "$label"
+# Without an argument a batch file says something and writes no TAVLEN.IN.
+while IFS='|' read -r n name; do
+  [ -s "$work/c/BARE$n.TXT" ] || fail "$name without an argument says nothing"
+  [ -z "$(ls -A "$work/c/BARE$n")" ] || fail "$name without an argument writes $(ls -A "$work/c/BARE$n" | tr "\n" " ")"
+done <"$work/files"
 echo "ok: the DOS examples of $label print what it shows under DOSBox"

@@ -226,9 +226,19 @@ if ! $full; then
   exit 0
 fi
 
-log "1. full build from a clone at $work/one/tavlen"
-mkdir -p "$work/one" "$work/other/place" "$work/i386"
-git clone -q "$source" "$work/one/tavlen"
+log "1. full build from a clone, made as README.md makes one, at $work/one/tavlen"
+mkdir -p "$work/other/place" "$work/i386" "$work/clone"
+# README.md's clean clone, made from the source folder in a folder of its
+# own, which mktemp makes here; that folder is then this build's.
+command=$(grep -o -m 1 '`[^`]*git clone -q \. [^`]*`' "$source/README.md" | tr -d '`')
+[ -n "$command" ] || fail "README.md gives no 'git clone -q .' line for a clean clone"
+clone=$(cd "$source" && TMPDIR=$work/clone && export TMPDIR && eval "$command" >&2 && pwd) ||
+  fail "README.md's clone line failed: $command"
+[ "$(git -C "$clone" rev-parse HEAD)" = "$(git -C "$source" rev-parse HEAD)" ] ||
+  fail "README.md's clone line does not leave its shell in a clone of the checkout: $command"
+[ "${clone%/*/tavlen}" = "$work/clone" ] && [ "$(ls -A "${clone%/*}")" = tavlen ] ||
+  fail "README.md's clone line does not clone into tavlen in a folder of its own from mktemp: $command"
+mv "${clone%/*}" "$work/one"
 build "$work/one/tavlen"
 made "$work/one" "tavlen_$version.dsc" "tavlen_$version.tar.xz" "tavlen_${version}_$arch.buildinfo" \
   "tavlen_${version}_$arch.changes" "tavlen_${version}_$arch.deb" "tavlen-dbgsym_${version}_$arch.deb"

@@ -7,7 +7,8 @@
 #           build/release/tavlen is PROGRAM (PAGE is README.md)
 #   page    the sh examples of the manual page's EXAMPLES (PAGE is the
 #           generated tavlen.1), with PROGRAM on the PATH as tavlen, in a
-#           folder that holds the page's count.sh
+#           folder that holds the page's count.sh; the script also runs
+#           without an argument, alone in an empty folder
 # The sessions of a page run one after another in one shell, as a user
 # types them.
 set -eu
@@ -55,4 +56,13 @@ done
     eval "$line"
   done 3<"$1"' sh "$work/commands" </dev/null >"$work/transcript" 2>&1) || :
 same_transcript "$work/expected" "$work/transcript" "${page##*/}"
+# Without an argument a script fails with a message, in a folder of its
+# own, and writes no tavlen.in there.
+examples_of "$work/blocks" sh file | while IFS='|' read -r n name; do
+  mkdir "$work/bare-$n"
+  (cd "$work/bare-$n" && sh "$work/run/$name") >"$work/bare-$n.out" 2>&1 &&
+    fail "$name without an argument ends with status 0"
+  [ -s "$work/bare-$n.out" ] || fail "$name without an argument says nothing"
+  [ -z "$(ls -A "$work/bare-$n")" ] || fail "$name without an argument writes $(ls -A "$work/bare-$n" | tr "\n" " ")"
+done
 echo "ok: the sh examples of ${page##*/} print what it shows"

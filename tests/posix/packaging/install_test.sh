@@ -5,8 +5,10 @@
 # run-example built), installed with cmake --install, DESTDIR and --prefix,
 # puts exactly the program, its compressed page, copyright and changelog
 # under them; the page renders with the version and the changelog's date;
-# the installed program gives what the page's examples say it gives; the
-# README's line that removes an install removes every file of it.
+# the installed program gives what the page's examples say it gives;
+# installed under a home's ~/.local, Debian's ~/.profile read again as the
+# README says finds it; the README's line that removes an install removes
+# every file of it.
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
 cmake=$1 generator=$2 cxx=$3 source=$4 work=$5 version=$6
@@ -98,6 +100,20 @@ VALUES
 home_prefix="$work/home with space/.local"
 "$cmake" --install "$build" --prefix "$home_prefix" >"$work/home-install.log" 2>&1 ||
   { cat "$work/home-install.log"; fail "cmake --install --prefix failed"; }
+# Debian's ~/.profile, read again with the README's line once the install
+# has made ~/.local/bin, puts it on the PATH of a shell that started
+# without it: the program and its page are found there.
+if [ -f /etc/skel/.profile ]; then
+  grep -qF '`. ~/.profile`' "$source/README.md" || fail "README.md does not say to run . ~/.profile"
+  cp /etc/skel/.profile "$work/home with space/.profile"
+  HOME="$work/home with space" PATH=/usr/bin:/bin env -u MANPATH sh -c \
+    '. ~/.profile && command -v tavlen && { ! command -v man >/dev/null || man -w tavlen; }' \
+    >"$work/profile.out" 2>&1 || { cat "$work/profile.out"; fail "after . ~/.profile, tavlen or its page is not found"; }
+  {
+    echo "$home_prefix/bin/tavlen"
+    if command -v man >/dev/null; then echo "$home_prefix/share/man/man1/tavlen.1.gz"; fi
+  } | diff -u - "$work/profile.out" || fail "after . ~/.profile, other than the install in ~/.local is found"
+fi
 line=$(grep -m 1 "^xargs .* < build/release/install_manifest.txt\$" "$source/README.md") ||
   fail "README.md gives no line that removes what install_manifest.txt lists"
 removal=$(printf '%s\n' "$line" | sed "s|build/release/install_manifest.txt\$|'$build/install_manifest.txt'|")

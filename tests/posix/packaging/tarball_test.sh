@@ -4,7 +4,8 @@
 # cpack makes the tarball alone, with exactly the program, its page,
 # copyright and changelog, every entry root's, with the modes of an install
 # and dated SOURCE_DATE_EPOCH, or without it the date of debian/changelog's
-# newest entry; the program unpacked from it runs; cpack -G DEB refuses.
+# newest entry; the program unpacked from it runs, and the page's line
+# removes it again; cpack -G DEB refuses.
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5
@@ -66,6 +67,18 @@ gzip -dc "$prefix/share/doc/tavlen/changelog.gz" | cmp -s - "$source/debian/chan
   fail "the tarball's changelog is not debian/changelog"
 check_copyright "$prefix/share/doc/tavlen/copyright" "$source" "$prefix/bin/tavlen"
 expect_run "$prefix/bin/tavlen" "$work/run-25" '  25\r\n' '2\r\n' '' 0
+
+# Removed again with the page's line, under the same prefix: none of the
+# tarball's files is left, nor the program's own folder under share/doc.
+line=$(grep -m 1 '^sudo rm .* /usr/local/bin/tavlen ' "$source/docs/packaging.md") ||
+  fail "docs/packaging.md gives no 'sudo rm' line for /usr/local/bin/tavlen"
+command=$(printf '%s\n' "${line#sudo }" | sed "s| /usr/local/| '$prefix'/|g")
+case $command in *" /usr/local"*) fail "the page's removal line names /usr/local other than as the prefix: $line" ;; esac
+eval "$command" || fail "the page's removal line failed: $command"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || fail "the page's removal line left: $left"
+[ ! -e "$prefix/share/doc/tavlen" ] || fail "the page's removal line left share/doc/tavlen"
+[ "$(stat -c %a "$prefix/bin")" = 750 ] || fail "the removal changed the prefix's bin"
 
 # The Debian package is dpkg-buildpackage's: cpack refuses to make one,
 # which would carry the host's architecture whatever the build's target.

@@ -5,7 +5,9 @@
 # page gives them, print what the page shows:
 #   page        the cmd session of the manual page's EXAMPLES (PAGE is the
 #               generated tavlen.1)
-#   readme      the cmd sessions and batch file of the ZIP's README.TXT
+#   readme      the cmd sessions and batch file of the ZIP's README.TXT;
+#               the batch file also runs without an argument, alone in an
+#               empty folder
 #   powershell  README.TXT's PowerShell session, which is not run
 # PROGRAM, tavlen.exe, is on the PATH; the page's batch files are in the
 # folder the sessions run in. The sessions of a page are one batch file,
@@ -76,4 +78,15 @@ awk 'NR == FNR { shown[++n] = $0; next }
      /^::step\r?$/ { print shown[++i]; next }
      { print }' "$work/shown" "$work/output" >"$work/transcript"
 same_transcript "$work/expected" "$work/transcript" "${page##*/}"
+# Without an argument a batch file fails with a message, in a folder of
+# its own, and writes no tavlen.in there.
+while IFS='|' read -r n name; do
+  mkdir "$work/bare-$n"
+  cp "$work/run/$name" "$work/bare-$n/"
+  (cd "$work/bare-$n" && "$@" cmd /c "$name" </dev/null) >"$work/bare-$n.out" 2>&1 &&
+    fail "$name without an argument ends with status 0"
+  [ -s "$work/bare-$n.out" ] || fail "$name without an argument says nothing"
+  written=$(ls -A "$work/bare-$n" | grep -vxF "$name" | tr '\n' ' ')
+  [ -z "$written" ] || fail "$name without an argument writes $written"
+done <"$work/files"
 echo "ok: the cmd examples of ${page##*/} print what it shows under Wine"

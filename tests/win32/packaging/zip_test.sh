@@ -5,7 +5,8 @@
 # cpack makes one ZIP with exactly tavlen.exe, a README.TXT for Windows
 # users, the licence and the manual page as HTML in one folder, every entry
 # dated with the changelog's date; the texts have CR LF line ends; the
-# program in it needs no DLL that Windows does not ship, carries a version
+# program in it needs no DLL that Windows does not ship, carries the
+# changelog's date in its header and a version
 # resource with the project's version and the licence's copyright, starts
 # at its own entry point, and runs (under the emulator given, Wine here) on
 # the bundled example. A build of the program alone (TOOLCHAIN, GENERATOR)
@@ -64,6 +65,11 @@ grep -q 'ERROR_DISK_FULL' "$dir/tavlen.html" || fail "tavlen.html lacks the Wind
 "$objdump" -p "$dir/tavlen.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | sort >"$work/dlls"
 printf '%s\n' KERNEL32.dll msvcrt.dll | diff -u - "$work/dlls" ||
   fail "tavlen.exe needs DLLs beyond KERNEL32.dll and the system C runtime"
+# The header's time stamp is the changelog's date, as the strip writes it.
+exe_stamp=$(TZ=UTC0 "$objdump" -p "$dir/tavlen.exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
+changelog_stamp=$(LC_ALL=C TZ=UTC0 date -d "$(changelog_date "$source/debian/changelog")" '+%a %b %e %H:%M:%S %Y')
+[ "$exe_stamp" = "$changelog_stamp" ] ||
+  fail "tavlen.exe's header is dated '$exe_stamp', not the changelog's $changelog_stamp"
 
 # The version resource, as Explorer's Properties read it, decompiled from
 # the packed program: the version in numbers and in words, the product's
