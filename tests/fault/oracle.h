@@ -14,10 +14,13 @@
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
-// What the manual page gives: the checks' locations, the program's own
-// numbers, and the report line (tests/expected.h).
+// What the manual page gives: the two files' names, the checks'
+// locations, the program's own numbers, and the report line
+// (tests/expected.h).
 namespace at = tests::at;
 namespace numbers = tests::numbers;
+using tests::kInputFile;
+using tests::kOutputFile;
 using tests::Report;
 
 // One system error code and the number it gives on each kind of call;
