@@ -50,8 +50,10 @@ struct NamedCode {
   int code;
 };
 
-// Hand-worked numbers for single failures, beside the sweep's own reckoning:
-// one place where a wrong row of the table would show without the oracle.
+// Hand-worked numbers for single failures, which the run is held to
+// directly: one place where a mistake in the sweep's own reckoning of a
+// run's number and check from the oracle's rows (Expect() in
+// tests/fault/fault_test.cpp) shows.
 struct HandWorkedCase {
   const char* what;
   std::vector<Rule> rules;
