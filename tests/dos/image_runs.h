@@ -3,8 +3,7 @@
 // the N they run it on unless they say otherwise, and what holds for a run
 // that ends itself. A test program that includes it is built with
 // TAVLEN_DOS_COM naming the image.
-#ifndef TAVLEN_TESTS_DOS_IMAGE_RUNS_H
-#define TAVLEN_TESTS_DOS_IMAGE_RUNS_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -49,5 +48,3 @@ inline void ExpectEndedItself(const PcOutcome& outcome, int status, const std::s
 }
 
 }  // namespace tavlen::dos_test
-
-#endif  // TAVLEN_TESTS_DOS_IMAGE_RUNS_H
