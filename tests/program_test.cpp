@@ -144,13 +144,15 @@ constexpr Expected NotMade() {
 constexpr Expected kNotMade = NotMade();
 
 // A row's cells, one for each platform in the order of Platform. A row with
-// a cell too few or too many stops the compile at the row itself: as a
-// braced list, the compiler would only report the whole table.
+// a cell too few or too many stops the compile at the row itself, every
+// such row: as a braced list, the compiler would only report the whole
+// table.
 using Cells = std::array<Expected, kColumns>;
 template <typename... Cell>
+concept OneCellForEachPlatform = sizeof...(Cell) == kColumns;
+template <typename... Cell>
+requires OneCellForEachPlatform<Cell...>
 constexpr Cells ByPlatform(Cell... cells) {
-  static_assert(sizeof...(Cell) == kColumns,
-                "a row of the case table has one cell for each platform, in the order of Platform");
   return {cells...};
 }
 
