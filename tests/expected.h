@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What every suite holds a run to, written from the manual page
-// (man/tavlen.1.in) rather than taken from the program: where each check
-// reports, the error numbers that are the program's own, the report line of
-// a failure, and the older tavlen.out a failure before the create must
-// leave as it was. Only tests/report_test.cpp reads the program's own
-// constants, to hold them and these to the page.
+// (man/tavlen.1.in) rather than taken from the program: the names of the
+// two files, where each check reports, the error numbers that are the
+// program's own, the report line of a failure, and the older tavlen.out a
+// failure before the create must leave as it was. Only
+// tests/report_test.cpp reads the program's own constants, to hold them and
+// these to the page.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,11 @@
 #include "solver/run.h"
 
 namespace tavlen::tests {
+
+// The two files the page lists under FILES, in the current folder: the
+// input the number is read from, and the output the tally goes to.
+inline constexpr char kInputFile[] = "tavlen.in";
+inline constexpr char kOutputFile[] = "tavlen.out";
 
 // The location each check reports, as the page lists them after "The
 // location tells which step found the failure", in the order of the run's

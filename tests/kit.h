@@ -1,24 +1,60 @@
 // SPDX-License-Identifier: MIT
-// The porting kit: everything a platform's tests supply, in the order a
-// port fills it in, each documented here once. A platform <p> keeps them in
-// tests/<p>/, one file per part below; the shared tests call them and name
-// no platform. tests/CMakeLists.txt refuses to configure a build whose
-// platform lacks one of the files, naming it; a file that leaves a hook out
-// fails to link, the linker naming the hook.
+// The porting kit: all a platform <p> supplies, in the order a port fills
+// it in. The shared code and tests call it and name no platform.
 //
-//   1. tests/<p>/CMakeLists.txt  tavlen_port(...): how its tests are
-//                                built and run (tests/CMakeLists.txt)
-//   2. tests/<p>/scratch.cpp     what the scratch folders need of the system
-//   3. tests/<p>/launcher.cpp    how an end-to-end test starts the program
-//   4. tests/<p>/injector.h, injector.cpp
-//                                the fault injector on the platform's seam
-//   5. tests/<p>/oracle.cpp      what each failure must give, by hand
-//   6. tests/<p>/cases.cpp       the fault sweep's run (or, in-process,
-//                                the keyboard handler's snapshot), and the
-//                                fault cases only the platform has
-//   7. tests/<p>/program_test.cpp (if it has any) its own end-to-end cases
-//   8. tests/<p>/packaging/      its package tests
-//   9. a column of the end-to-end case table (tests/program_test.cpp)
+// platform/<p>/, what a build for it needs:
+//   platform.cpp     the functions of platform/platform.h, with the one
+//                    mapping of the system's failures onto the error
+//                    numbers (platform/error_number.h)
+//   syscalls.h       the seam: a table of every call the layer makes to the
+//                    system, which the injector (4.) replaces
+//   platform.cmake   TAVLEN_PLATFORM_SOURCES, what every file built for the
+//                    system needs, and tavlen_platform_program(target)
+//   packaging.cmake  the install rules and the packages
+//
+// tests/<p>/, what its tests need, one file per part below, each hook
+// declared here once:
+//   1. CMakeLists.txt  tavlen_port(...): how its tests are built and run
+//                      (tests/CMakeLists.txt); add_subdirectory(packaging)
+//   2. scratch.cpp     what the scratch folders need of the system, for a
+//                      platform whose test programs run on it (DOS's run on
+//                      the build machine and have none)
+//   3. launcher.cpp    how an end-to-end test starts the program
+//   4. injector.h, injector.cpp
+//                      the fault injector on the platform's seam
+//   5. oracle.cpp      what each failure must give, by hand
+//   6. cases.cpp       the fault sweep's run (or, in-process, the keyboard
+//                      handler's snapshot), and the fault cases only the
+//                      platform has
+//   7. program_test.cpp (if it has any) its own end-to-end cases
+//   8. packaging/      its package tests (packaging/CMakeLists.txt)
+// and in a shared file:
+//   9. its column of the end-to-end case table (tests/program_test.cpp):
+//      its name in kPlatformNames and Platform, and a cell in every row
+//
+// Beside the hooks, a port fills in what four shared headers give the shape
+// of, each included or named here:
+//   tests/launcher.h        Launch, which its launcher carries out whole
+//                           (arguments, Ctrl-C ignored, where standard
+//                           output goes, settings, while_running); Exit,
+//                           what a run gives back; Running, which it
+//                           implements for while_running
+//   tests/fault/injector.h  Syscall, whose platform slots its injector.h
+//                           names; Injector, whose Match, PlanWrite and
+//                           Record its wrappers answer and record each
+//                           call with; PlatformFileCall, for its own calls
+//                           on a file
+//   tests/fault/oracle.h    OracleRow, NamedCode, HandWorkedCase and
+//                           CloseCase, the rows of its oracle.cpp's tables
+//   tests/fault/run.h       RunResult, which its RunProgramUnder fills
+//                           (status, fired, events, console, handlers) when
+//                           its program runs outside the test process
+//
+// The build refuses to configure a platform that lacks one of the files
+// above, or builds from or includes another platform's folders, naming the
+// file (cmake/Port.cmake); a file that leaves a hook out fails to link, the
+// linker naming the hook; a row of the case table without a cell for every
+// platform fails to compile at the row.
 #pragma once
 
 #include <cstdint>
@@ -169,9 +205,10 @@ CallMask HandlerCalls();
 // Every call of a clean run of the fixture, in order.
 std::span<const Syscall> CleanRunCalls();
 
-// Hand-worked numbers for single failures, beside the sweep's own
-// reckoning: one place where a wrong row of the table would show without
-// the oracle.
+// Hand-worked numbers for single failures, which the run is held to
+// directly: one place where a mistake in the sweep's own reckoning of a
+// run's number and check from the rows above (Expect() in
+// tests/fault/fault_test.cpp) shows.
 std::span<const HandWorkedCase> HandWorkedCases();
 
 // A write-out that fails and the close after it: the close has the last word.

@@ -32,8 +32,9 @@ namespace fs = std::filesystem;
 
 // One column of the case table per platform, in this order.
 enum class Platform : std::size_t { kPosix, kWin32, kDos, kCount };
+constexpr std::size_t kColumns = static_cast<std::size_t>(Platform::kCount);
 constexpr std::string_view kPlatformNames[] = {"posix", "win32", "dos"};
-static_assert(std::size(kPlatformNames) == static_cast<std::size_t>(Platform::kCount));
+static_assert(std::size(kPlatformNames) == kColumns);
 
 constexpr Platform PlatformNamed(std::string_view name) {
   for (std::size_t i = 0; i < std::size(kPlatformNames); ++i)
@@ -142,11 +143,23 @@ constexpr Expected NotMade() {
 }
 constexpr Expected kNotMade = NotMade();
 
+// A row's cells, one for each platform in the order of Platform. A row with
+// a cell too few or too many stops the compile at the row itself, every
+// such row: as a braced list, the compiler would only report the whole
+// table.
+using Cells = std::array<Expected, kColumns>;
+template <typename... Cell>
+concept OneCellForEachPlatform = sizeof...(Cell) == kColumns;
+template <typename... Cell>
+requires OneCellForEachPlatform<Cell...>
+constexpr Cells ByPlatform(Cell... cells) {
+  return {cells...};
+}
+
 struct Row {
   const char* what;
   std::function<void(Launch&)> arrange;  // runs inside the scratch folder
-  // By platform, in the order of Platform.
-  std::array<Expected, static_cast<std::size_t>(Platform::kCount)> expected;
+  Cells expected;
   bool output_untouched;  // a sentinel tavlen.out must survive a failure unchanged
   // Cannot be made under an emulator: the case needs the kernel to execute
   // the program's own file.
@@ -170,9 +183,8 @@ const std::vector<Row>& Rows() {
       // Columns: posix, win32, dos. DOSBox (0.74) runs tavlen.com in a host
       // folder it has mounted, and opens, reads and writes host files for it
       // with the C library.
-      {"missing input",
-       [](Launch&) {},
-       {Fails(2, at::kOpenInput), Fails(2, at::kOpenInput), Fails(2, at::kOpenInput)},
+      {"missing input", [](Launch&) {},
+       ByPlatform(Fails(2, at::kOpenInput), Fails(2, at::kOpenInput), Fails(2, at::kOpenInput)),
        true},
       // Windows never lets a process's current folder be removed; nor can
       // DOS, for the host folder DOSBox runs the program in.
@@ -181,8 +193,7 @@ const std::vector<Row>& Rows() {
          fs::remove("tavlen.out");
          RemoveTheFolderFirst(l);
        },
-       {Fails(3, at::kOpenInput), kNotMade, kNotMade},
-       false},
+       ByPlatform(Fails(3, at::kOpenInput), kNotMade, kNotMade), false},
       // Wine reports a path through a plain file by way of a link as 267,
       // ERROR_DIRECTORY, a missing path as ENOTDIR is on Linux. DOSBox does
       // not see a link to nothing at all (the host cannot stat it), so DOS
@@ -192,40 +203,34 @@ const std::vector<Row>& Rows() {
          WriteFile("plain", "1");
          MakeSymlink("plain/x", "tavlen.in");
        },
-       {Fails(3, at::kOpenInput), Fails(3, at::kOpenInput), Fails(2, at::kOpenInput)},
+       ByPlatform(Fails(3, at::kOpenInput), Fails(3, at::kOpenInput), Fails(2, at::kOpenInput)),
        true},
       // To DOSBox a link loop is a link to nothing too: 2.
-      {"input link loop",
-       [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
-       {Fails(3, at::kOpenInput), Fails(3, at::kOpenInput), Fails(2, at::kOpenInput)},
+      {"input link loop", [](Launch&) { MakeSymlink("tavlen.in", "tavlen.in"); },
+       ByPlatform(Fails(3, at::kOpenInput), Fails(3, at::kOpenInput), Fails(2, at::kOpenInput)),
        true},
-      {"folder as input",
-       [](Launch&) { fs::create_directory("tavlen.in"); },
-       {Fails(5, at::kOpenInput), Fails(5, at::kOpenInput), Fails(5, at::kOpenInput)},
+      {"folder as input", [](Launch&) { fs::create_directory("tavlen.in"); },
+       ByPlatform(Fails(5, at::kOpenInput), Fails(5, at::kOpenInput), Fails(5, at::kOpenInput)),
        true},
       // Not made for Windows: a socket in the file system is made with
       // POSIX calls, which a Windows test program has not. DOSBox sees a
       // name it cannot open on the host, which it refuses with 5, the
       // access denied of a folder.
-      {"socket as input",
-       [](Launch&) { MakeSocket("tavlen.in"); },
-       {Fails(152, at::kOpenInput), kNotMade, Fails(5, at::kOpenInput)},
-       true},
+      {"socket as input", [](Launch&) { MakeSocket("tavlen.in"); },
+       ByPlatform(Fails(152, at::kOpenInput), kNotMade, Fails(5, at::kOpenInput)), true},
       // Linux fails the read with EIO; Wine with 21, the drive not ready.
       // DOSBox reads the host's /proc file as empty, and no read fault
       // reaches DOS from the host; the emulated PC makes DOS's read faults
       // (tests/dos/emulator_test.cpp, and the fault sweep of tavlen.com).
-      {"unreadable input",
-       [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
-       {Fails(161, at::kReadInput), Fails(152, at::kReadInput), kNotMade},
+      {"unreadable input", [](Launch&) { MakeSymlink("/proc/self/mem", "tavlen.in"); },
+       ByPlatform(Fails(161, at::kReadInput), Fails(152, at::kReadInput), kNotMade), true},
+      {"not a number", [](Launch&) { Input("12abc\r\n"); },
+       ByPlatform(Fails(106, at::kReadInput), Fails(106, at::kReadInput),
+                  Fails(106, at::kReadInput)),
        true},
-      {"not a number",
-       [](Launch&) { Input("12abc\r\n"); },
-       {Fails(106, at::kReadInput), Fails(106, at::kReadInput), Fails(106, at::kReadInput)},
-       true},
-      {"number out of range",
-       [](Launch&) { Input("2147483648"); },
-       {Fails(106, at::kReadInput), Fails(106, at::kReadInput), Fails(106, at::kReadInput)},
+      {"number out of range", [](Launch&) { Input("2147483648"); },
+       ByPlatform(Fails(106, at::kReadInput), Fails(106, at::kReadInput),
+                  Fails(106, at::kReadInput)),
        true},
       {"input past 2 GiB",
        [](Launch&) {
@@ -233,8 +238,7 @@ const std::vector<Row>& Rows() {
          fs::resize_file("tavlen.in", kPast2GiB);
          ASSERT_EQ(fs::file_size("tavlen.in"), kPast2GiB);
        },
-       {Gives("2\r\n"), Gives("2\r\n"), Gives("2\r\n")},
-       false},
+       ByPlatform(Gives("2\r\n"), Gives("2\r\n"), Gives("2\r\n")), false},
       // DOSBox refuses every create its host refuses with 2, the file not
       // found, where DOS itself gives 5 for a folder in the way and 3 for a
       // missing path; the emulated PC gives DOS's numbers.
@@ -244,7 +248,8 @@ const std::vector<Row>& Rows() {
          fs::remove("tavlen.out");
          fs::create_directory("tavlen.out");
        },
-       {Fails(5, at::kCreateOutput), Fails(5, at::kCreateOutput), Fails(2, at::kCreateOutput)},
+       ByPlatform(Fails(5, at::kCreateOutput), Fails(5, at::kCreateOutput),
+                  Fails(2, at::kCreateOutput)),
        false},
       // Through a link to nowhere Wine gives 2, the file not found; so does
       // DOSBox (see above).
@@ -253,7 +258,8 @@ const std::vector<Row>& Rows() {
          Input("25");
          OutputLinkedTo("nodir/tavlen.out");
        },
-       {Fails(3, at::kCreateOutput), Fails(2, at::kCreateOutput), Fails(2, at::kCreateOutput)},
+       ByPlatform(Fails(3, at::kCreateOutput), Fails(2, at::kCreateOutput),
+                  Fails(2, at::kCreateOutput)),
        false},
       // Linux says ETXTBSY; Windows keeps a running program's file from
       // being written with its sharing violation. DOS runs one program at a
@@ -267,8 +273,7 @@ const std::vector<Row>& Rows() {
          OutputLinkedTo(running);
          l.program = fs::current_path() / running;
        },
-       {Fails(5, at::kCreateOutput), Fails(32, at::kCreateOutput), kNotMade},
-       false,
+       ByPlatform(Fails(5, at::kCreateOutput), Fails(32, at::kCreateOutput), kNotMade), false,
        true},
       // Wine reports ERROR_DISK_FULL for the write that goes out at the close.
       // DOSBox reports the whole count for a write its host cannot make; the
@@ -279,23 +284,20 @@ const std::vector<Row>& Rows() {
          Input("25");
          OutputLinkedTo("/dev/full");
        },
-       {Fails(101, at::kCloseOutput), Fails(101, at::kCloseOutput), kNotMade},
-       false},
+       ByPlatform(Fails(101, at::kCloseOutput), Fails(101, at::kCloseOutput), kNotMade), false},
       // Neither Windows nor DOS limits the size of the files a process writes.
       {"file size limit of nothing",
        [](Launch& l) {
          Input("25");
          LimitFileSize(l, 0);
        },
-       {Fails(101, at::kCloseOutput), kNotMade, kNotMade},
-       false},
+       ByPlatform(Fails(101, at::kCloseOutput), kNotMade, kNotMade), false},
       {"file size limit cuts the write short",
        [](Launch& l) {
          Input("25");
          LimitFileSize(l, 1);
        },
-       {Fails(101, at::kCloseOutput), kNotMade, kNotMade},
-       false},
+       ByPlatform(Fails(101, at::kCloseOutput), kNotMade, kNotMade), false},
   };
   return rows;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The report line, byte for byte: the number in at least three digits, the
 // location in two groups of four uppercase hexadecimal digits, CR LF; and
-// the location each check reports, as the manual page lists them.
+// the location each check reports, the program's own numbers and its two
+// files, as the manual page lists them.
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
@@ -135,6 +136,26 @@ TEST(FormatReport, TheProgramsOwnNumbersAreThePages) {
     EXPECT_EQ(n.product, n.page);
     EXPECT_EQ(n.tests, n.page);
   }
+}
+
+// The two files the program reads and writes: the ".It Pa" entries of the
+// page's FILES list, input first; the program and the tests' own copy name
+// the same.
+TEST(FormatReport, TheFilesAreThePages) {
+  std::ifstream page(TAVLEN_MANUAL_PAGE);
+  std::string line;
+  while (std::getline(page, line) && line != ".Sh FILES") {
+  }
+  std::vector<std::string> files;
+  constexpr std::string_view kItem = ".It Pa ";
+  while (std::getline(page, line) && !line.starts_with(".Sh ")) {
+    if (line.starts_with(kItem)) files.push_back(line.substr(kItem.size()));
+  }
+  ASSERT_EQ(files.size(), 2U) << "the manual page at " << TAVLEN_MANUAL_PAGE;
+  EXPECT_EQ(files[0], kInputName);
+  EXPECT_EQ(files[1], kOutputName);
+  EXPECT_EQ(files[0], tests::kInputFile);
+  EXPECT_EQ(files[1], tests::kOutputFile);
 }
 
 }  // namespace

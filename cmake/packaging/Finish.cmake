@@ -6,10 +6,20 @@
 # times of the build: entries sorted by name, every one dated
 # SOURCE_DATE_EPOCH or else the date of the changelog's newest entry
 # (CPACK_TAVLEN_EPOCH), directories 0755 and files 0644, or 0755 when the
-# owner may run them. The tarball's entries are root's; a ZIP keeps no owner
-# and no extra fields (zip -X), and its DOS time stamps are written in UTC.
-# CPACK_TAVLEN_ZIP_OPTIONS adds options of zip's own (-k for DOS: names and
-# attributes as DOS keeps them).
+# owner may run them. The tarball's entries are root's, its top folder
+# among them; a ZIP keeps no owner and no extra fields (zip -X), and its
+# DOS time stamps are written in UTC. CPACK_TAVLEN_ZIP_OPTIONS adds options
+# of zip's own (-k for DOS: names and attributes as DOS keeps them).
+#
+# The archive generator of CMake 3.25 cannot make such a package itself, so
+# the package is written twice. It dates every entry SOURCE_DATE_EPOCH
+# (Generator.cmake sets it), but has no option for the rest: it adds the
+# entries in the order readdir() gives them, which differs from one file
+# system to another; it records the builder's user and group (the options
+# for them, CPACK_ARCHIVE_UID and CPACK_ARCHIVE_GID, come with CMake 4.3),
+# in a ZIP as an extra field of every entry; its folders have the modes
+# the builder's umask left; the tarball has no entry for its top folder;
+# and no ZIP of it has DOS's names and attributes.
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 if(epoch STREQUAL "")

@@ -82,9 +82,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${tavlen_dir_permissions})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 # The archive generator of CMake 3.25 keeps the order of readdir(), the
-# builder's user and umask and the files' times, so
-# cmake/packaging/Finish.cmake writes the tarball again with tar, dated
-# SOURCE_DATE_EPOCH or else the changelog's date.
+# builder's user and umask, so cmake/packaging/Finish.cmake writes the
+# tarball again with tar, dated SOURCE_DATE_EPOCH or else the changelog's
+# date (it says why in full).
 find_program(TAVLEN_TAR NAMES gtar tar)
 mark_as_advanced(TAVLEN_TAR)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/packaging/Generator.cmake)

@@ -3,8 +3,7 @@
 // the N they run it on unless they say otherwise, and what holds for a run
 // that ends itself and for one the start-up refuses. A test program that
 // includes it is built with TAVLEN_DOS_COM naming the image.
-#ifndef TAVLEN_TESTS_DOS_IMAGE_RUNS_H
-#define TAVLEN_TESTS_DOS_IMAGE_RUNS_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -76,5 +75,3 @@ inline void ExpectRefusedAtStart(const PcOutcome& outcome, int status, const std
 }
 
 }  // namespace tavlen::dos_test
-
-#endif  // TAVLEN_TESTS_DOS_IMAGE_RUNS_H

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/run.h"
+#include "tests/expected.h"
 #include "tests/kit.h"
 
 namespace tavlen::fault {
@@ -55,10 +55,10 @@ struct Wrappers final : dos_test::CallWatcher {
     };
     switch (call.function) {
       case dos_test::kOpen:
-        return call.name == kInputName && call.al == kReadAccess ? Syscall::kOpenInput
+        return call.name == kInputFile && call.al == kReadAccess ? Syscall::kOpenInput
                                                                  : Syscall::kStray;
       case dos_test::kCreate:
-        return call.name == kOutputName && call.cx == 0 ? Syscall::kCreateOutput : Syscall::kStray;
+        return call.name == kOutputFile && call.cx == 0 ? Syscall::kCreateOutput : Syscall::kStray;
       case dos_test::kRead:
         return in.HandleCall(call.bx, Syscall::kReadInput, Syscall::kStray);
       case dos_test::kWrite:

@@ -106,8 +106,8 @@ TEST(DosLayer, EveryPathOnTheHost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tests::ScratchFolder folder;
-    tests::WriteFile(kInputName, "25\r\n");
-    tests::WriteFile(kOutputName, tests::kSentinel);
+    tests::WriteFile(tests::kInputFile, "25\r\n");
+    tests::WriteFile(tests::kOutputFile, tests::kSentinel);
     HostDos dos;
     for (const Injection& injection : c.injections) dos.model.Inject(injection);
     int status = -1;
@@ -141,10 +141,10 @@ TEST(DosLayer, ConsoleLeavesOutTheByteThatWouldReadTheKeyboard) {
 // program never writes nothing, and the layer keeps it from DOS.
 TEST(DosLayer, AWriteOfNothingNeverReachesDos) {
   tests::ScratchFolder folder;
-  tests::WriteFile(kOutputName, tests::kSentinel);
+  tests::WriteFile(tests::kOutputFile, tests::kSentinel);
   HostDos dos;
   platform::Handle handle = platform::kNoHandle;
-  ASSERT_EQ(platform::OpenReadOnly(kOutputName, handle), error::kNone);
+  ASSERT_EQ(platform::OpenReadOnly(tests::kOutputFile, handle), error::kNone);
   std::size_t written = 1;
   EXPECT_EQ(platform::WriteHandle(handle, tests::kSentinel, 0, written), error::kNone);
   EXPECT_EQ(written, 0U);

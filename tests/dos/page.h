@@ -2,8 +2,7 @@
 // What the manual page's "On DOS" section and docs/dos.md promise of a run
 // of tavlen.com, for the tests that run the image: the start-up's three
 // refusals and the number of a code outside DOS's tables.
-#ifndef TAVLEN_TESTS_DOS_PAGE_H
-#define TAVLEN_TESTS_DOS_PAGE_H
+#pragma once
 
 namespace tavlen::dos_test {
 
@@ -20,5 +19,3 @@ inline constexpr int kOldDosStatus = 10;
 inline constexpr int kGeneralFailure = 162;
 
 }  // namespace tavlen::dos_test
-
-#endif  // TAVLEN_TESTS_DOS_PAGE_H

@@ -4,24 +4,24 @@
 
 # A fault test program for <platform>: the shared sweep and cases and run
 # helpers, that platform's injector, oracle and cases (tests/<platform>/),
-# and what its run needs, given after the platform as libraries and source
-# files; LABELS, after them, gives its tests labels, TEST_PREFIX a prefix
-# that keeps their names apart from the build's own sweep. The build's own
-# platform runs the program in-process (in_process.cpp):
-#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} tavlen_program fault/in_process.cpp)
+# and what its run needs:
+#   tavlen_fault_test(<name> <platform> [SOURCES <file>...] [LINK <library>...]
+#                     [TEST_PREFIX <prefix>] [LABELS <label>...]
+#                     [PROPERTIES <property> <value>...])
+# SOURCES and LINK: the run's own sources and libraries; TEST_PREFIX: a
+# prefix that keeps the tests' names apart from the build's own sweep;
+# LABELS and PROPERTIES: the tests' labels and other properties. The
+# build's own platform runs the program
+# in-process (in_process.cpp):
+#   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} LINK tavlen_program
+#                     SOURCES fault/in_process.cpp)
 # another platform runs it its own way (its RunProgramUnder), from its
 # tests/<p>/CMakeLists.txt (DOS: tavlen.com on an emulated PC).
 function(tavlen_fault_test name platform)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TEST_PREFIX" "LABELS")
-  set(libraries)
-  set(sources)
-  foreach(item IN LISTS arg_UNPARSED_ARGUMENTS)
-    if(TARGET ${item})
-      list(APPEND libraries ${item})
-    else()
-      list(APPEND sources ${item})
-    endif()
-  endforeach()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "TEST_PREFIX" "SOURCES;LINK;LABELS;PROPERTIES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tavlen_fault_test: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
   set(here ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   set(port ${PROJECT_SOURCE_DIR}/tests/${platform})
   # The sweep, the run helpers and the shared injector are the same for
@@ -35,9 +35,10 @@ function(tavlen_fault_test name platform)
   endif()
   add_executable(${name}
                  $<TARGET_OBJECTS:tavlen_fault_sweep>
-                 ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${sources})
-  target_link_libraries(${name} PRIVATE ${libraries} tavlen_test_support tavlen_warnings
+                 ${port}/injector.cpp ${port}/oracle.cpp ${port}/cases.cpp ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LINK} tavlen_test_support tavlen_warnings
                                         GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES TAVLEN_PORT ${platform})
   tavlen_test_unity(${name})
   set(discover)
   if(arg_TEST_PREFIX)
@@ -45,6 +46,9 @@ function(tavlen_fault_test name platform)
   endif()
   if(arg_LABELS)
     list(APPEND discover PROPERTIES LABELS "${arg_LABELS}")
+  endif()
+  if(arg_PROPERTIES)
+    list(APPEND discover PROPERTIES ${arg_PROPERTIES})
   endif()
   tavlen_discover(${name} ${discover})
 endfunction()

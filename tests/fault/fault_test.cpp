@@ -475,7 +475,7 @@ TEST(FaultCases, NothingIsReadPastTheLinesCr) {
   for (const OracleRow& row : OracleRows()) {
     if (row.read == error::kNone) continue;
     SCOPED_TRACE(row.name);
-    tests::WriteFile(kInputName, std::string(123, ' ') + std::to_string(kN) + "\r\n and more");
+    tests::WriteFile(kInputFile, std::string(123, ' ') + std::to_string(kN) + "\r\n and more");
     const RunResult run =
         RunWith({{Mask(Syscall::kReadInput), 2, kForever, {row.code, false, row.device}}});
     ExpectClean(run);

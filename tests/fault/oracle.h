@@ -14,10 +14,13 @@
 #include "tests/fault/injector.h"
 
 namespace tavlen::fault {
-// What the manual page gives: the checks' locations, the program's own
-// numbers, and the report line (tests/expected.h).
+// What the manual page gives: the two files' names, the checks'
+// locations, the program's own numbers, and the report line
+// (tests/expected.h).
 namespace at = tests::at;
 namespace numbers = tests::numbers;
+using tests::kInputFile;
+using tests::kOutputFile;
 using tests::Report;
 
 // One system error code and the number it gives on each kind of call;
@@ -47,8 +50,10 @@ struct NamedCode {
   int code;
 };
 
-// Hand-worked numbers for single failures, beside the sweep's own reckoning:
-// one place where a wrong row of the table would show without the oracle.
+// Hand-worked numbers for single failures, which the run is held to
+// directly: one place where a mistake in the sweep's own reckoning of a
+// run's number and check from the oracle's rows (Expect() in
+// tests/fault/fault_test.cpp) shows.
 struct HandWorkedCase {
   const char* what;
   std::vector<Rule> rules;

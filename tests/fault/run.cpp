@@ -83,21 +83,21 @@ int RunResult::InputsOpened() const {
 }
 
 RunResult RunWith(std::vector<Rule> rules) {
-  const Stamp input_before = StampOf(kInputName);
-  const Stamp output_before = StampOf(kOutputName);
+  const Stamp input_before = StampOf(kInputFile);
+  const Stamp output_before = StampOf(kOutputFile);
   RunResult run = RunProgramUnder(std::move(rules));
   run.input_before = input_before;
   run.output_before = output_before;
-  run.input_after = StampOf(kInputName);
-  run.output_after = StampOf(kOutputName);
+  run.input_after = StampOf(kInputFile);
+  run.output_after = StampOf(kOutputFile);
   return run;
 }
 
 RunResult RunOnFixture(std::vector<Rule> rules) {
-  WriteFile(kInputName, InputText());
-  Backdate(kInputName);
-  WriteFile(kOutputName, kSentinel);
-  Backdate(kOutputName);
+  WriteFile(kInputFile, InputText());
+  Backdate(kInputFile);
+  WriteFile(kOutputFile, kSentinel);
+  Backdate(kOutputFile);
   return RunWith(std::move(rules));
 }
 

@@ -33,6 +33,14 @@ expect_run() {
   fi
 }
 
+# built_for LOG PLATFORM: the configure that LOG shows was for the platform
+# layer PLATFORM (its line "tavlen platform: ..."), the one of the build the
+# test belongs to.
+built_for() {
+  grep -q "^-- tavlen platform: $2\$" "$1" ||
+    fail "the build in $1 is not for the platform $2: $(grep -m 1 'tavlen platform:' "$1" || echo 'no platform line')"
+}
+
 # skip REASON: the test does not run (exit 77); ctest prints the reason
 # after its summary (tests/SkipReasons.cmake).
 skip() {

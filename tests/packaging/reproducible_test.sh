@@ -13,6 +13,8 @@
 # (the second is nobody when this runs as root) and the umask (022 and
 # 077). Neither has SOURCE_DATE_EPOCH or a git history, and every entry of
 # every package is dated with the changelog's date, which is checked too.
+# A platform layer that CONFIGURE_ARGS name (-DTAVLEN_PLATFORM=, the one of
+# the build the test belongs to) is the one both builds are for.
 #
 # reproducible_test.sh --build SOURCE_TAR TREE BUILD_DIR UMASK TIMES CMAKE CPACK GENERATOR CONFIGURE_ARGS...
 # makes one of the builds (run as the other user, so it is this script);
@@ -100,6 +102,14 @@ first_rc=0
 wait "$first" || first_rc=$?
 [ "$first_rc" -eq 0 ] || { cat "$work/first.log"; fail "the first build failed"; }
 [ "$second_rc" -eq 0 ] || { cat "$work/second.log"; fail "the second build failed"; }
+for arg; do
+  case $arg in
+    -DTAVLEN_PLATFORM=*)
+      built_for "$work/first.log" "${arg#-DTAVLEN_PLATFORM=}"
+      built_for "$work/second.log" "${arg#-DTAVLEN_PLATFORM=}"
+      ;;
+  esac
+done
 
 # list PACKAGE: its entries with their modes and times, one a line.
 list() {

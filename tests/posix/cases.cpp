@@ -182,7 +182,7 @@ int SigactionInterrupted(int signal, const struct sigaction* act, struct sigacti
 
 int OpenInterrupted(const char* path, int flags, mode_t mode) {
   const int fd = platform::RealSystemCalls().open(path, flags, mode);
-  if (fd >= 0 && std::strcmp(path, kOutputName) == 0) InterruptAt(Moment::kOutputCut);
+  if (fd >= 0 && std::strcmp(path, kOutputFile) == 0) InterruptAt(Moment::kOutputCut);
   return fd;
 }
 
@@ -235,8 +235,8 @@ TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
     // Without an input the run fails, and has a report to write.
-    if (c.at != Moment::kReport) WriteFile(kInputName, "25\r\n");
-    WriteFile(kOutputName, kSentinel);
+    if (c.at != Moment::kReport) WriteFile(kInputFile, "25\r\n");
+    WriteFile(kOutputFile, kSentinel);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0) << std::strerror(errno);
     if (child == 0) {
@@ -259,7 +259,7 @@ TEST(FaultCases, WhereACtrlCComesDecidesHowTheRunEnds) {
       ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
       EXPECT_EQ(WEXITSTATUS(status), c.status);
     }
-    EXPECT_EQ(ReadFile(kOutputName), c.output);
+    EXPECT_EQ(ReadFile(kOutputFile), c.output);
   }
 }
 
@@ -287,7 +287,7 @@ void Await(int fd) {
 
 int OpenThenTell(const char* path, int flags, mode_t mode) {
   const int fd = platform::RealSystemCalls().open(path, flags, mode);
-  if (fd >= 0 && std::strcmp(path, kOutputName) == 0) Tell(handshake.tell_cut);
+  if (fd >= 0 && std::strcmp(path, kOutputFile) == 0) Tell(handshake.tell_cut);
   return fd;
 }
 
@@ -319,7 +319,7 @@ TEST(FaultCases, TwoRunsInOneFolderCanMixTheirLines) {
   ASSERT_EQ(::pipe(first_cut), 0);
   ASSERT_EQ(::pipe(second_cut), 0);
   ASSERT_EQ(::pipe(first_written), 0);
-  WriteFile(kInputName, "1000000\r\n");
+  WriteFile(kInputFile, "1000000\r\n");
   const pid_t first =
       StartRun({first_cut[1], second_cut[0], first_written[1]}, {first_cut[0], second_cut[1]});
   ASSERT_GE(first, 0) << std::strerror(errno);
@@ -327,7 +327,7 @@ TEST(FaultCases, TwoRunsInOneFolderCanMixTheirLines) {
   char byte = 0;
   ASSERT_EQ(::read(first_cut[0], &byte, 1), 1) << "the first run never cut tavlen.out";
   // The caller of the second run writes its number meanwhile.
-  WriteFile(kInputName, "25\r\n");
+  WriteFile(kInputFile, "25\r\n");
   const pid_t second =
       StartRun({second_cut[1], first_written[0], -1}, {second_cut[0], first_written[1]});
   ASSERT_GE(second, 0) << std::strerror(errno);
@@ -343,7 +343,7 @@ TEST(FaultCases, TwoRunsInOneFolderCanMixTheirLines) {
   // The page's tallies: 1785714286 for 1000000, 2 for 25.
   const std::string longer = "1785714286\r\n";
   const std::string shorter = "2\r\n";
-  EXPECT_EQ(ReadFile(kOutputName), shorter + longer.substr(shorter.size()));
+  EXPECT_EQ(ReadFile(kOutputFile), shorter + longer.substr(shorter.size()));
 }
 
 // SIGINT and SIGTERM arriving together, as from a terminal's hangup and a
@@ -396,7 +396,7 @@ TEST(FaultCases, TheInterruptHandlerRunsWithEverySignalBlocked) {
     GTEST_SKIP() << "this system takes a pending SIGTERM before a pending SIGINT (qemu-riscv64 "
                     "does; Linux takes the lower first), so the two cannot be made to race";
   ScratchFolder folder;
-  WriteFile(kInputName, "25\r\n");
+  WriteFile(kInputFile, "25\r\n");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0) << std::strerror(errno);
   if (child == 0) {
@@ -443,12 +443,12 @@ TEST(FaultCases, FolderStatesOnOpen) {
       {"current folder removed",
        [](const ScratchFolder& f) { ASSERT_EQ(::rmdir(f.path().c_str()), 0); },
        Report(3, at::kOpenInput), 1},
-      {"folder as input", [](const ScratchFolder&) { ASSERT_EQ(::mkdir(kInputName, 0755), 0); },
+      {"folder as input", [](const ScratchFolder&) { ASSERT_EQ(::mkdir(kInputFile, 0755), 0); },
        Report(5, at::kOpenInput), 0},
       {"folder as output",
        [](const ScratchFolder&) {
-         WriteFile(kInputName, "7\r\n");
-         ASSERT_EQ(::mkdir(kOutputName, 0755), 0);
+         WriteFile(kInputFile, "7\r\n");
+         ASSERT_EQ(::mkdir(kOutputFile, 0755), 0);
        },
        Report(5, at::kCreateOutput), 0},
   };
@@ -529,7 +529,7 @@ TEST(FaultCases, ATerminalAsInputDoesNotBecomeTheControllingTerminal) {
   ASSERT_EQ(::unlockpt(master), 0) << std::strerror(errno);
   const char* terminal = ::ptsname(master);
   ASSERT_NE(terminal, nullptr);
-  std::filesystem::create_symlink(terminal, kInputName);
+  std::filesystem::create_symlink(terminal, kInputFile);
   // What a user types there: the number, Enter, and Ctrl-D, the end of the
   // input.
   constexpr char kTyped[] = "25\r\n\x04";
@@ -541,7 +541,7 @@ TEST(FaultCases, ATerminalAsInputDoesNotBecomeTheControllingTerminal) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the run ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kAsItShould) << OutcomeName(WEXITSTATUS(status));
-  EXPECT_EQ(ReadFile(kOutputName), "2\r\n");  // the tally for 25
+  EXPECT_EQ(ReadFile(kOutputFile), "2\r\n");  // the tally for 25
 }
 
 }  // namespace

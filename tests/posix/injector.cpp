@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/posix/syscalls.h"
-#include "solver/run.h"
+#include "tests/expected.h"
 
 namespace tavlen::fault {
 namespace {
@@ -33,9 +33,9 @@ struct Wrappers {
     const std::string_view name(path);
     const int access = flags & O_ACCMODE;
     Syscall call = Syscall::kStray;
-    if (name == kInputName && access == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0)
+    if (name == kInputFile && access == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0)
       call = Syscall::kOpenInput;
-    else if (name == kOutputName && access == O_WRONLY && (flags & O_CREAT) != 0 &&
+    else if (name == kOutputFile && access == O_WRONLY && (flags & O_CREAT) != 0 &&
              (flags & O_TRUNC) != 0)
       call = Syscall::kCreateOutput;
     if (const Rule* rule = in.Match(call)) {

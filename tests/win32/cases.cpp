@@ -162,12 +162,12 @@ TEST(FaultCases, FolderStatesOnOpen) {
   };
   const Case cases[] = {
       {"missing input", [] {}, Report(2, at::kOpenInput)},
-      {"folder as input", [] { std::filesystem::create_directory(kInputName); },
+      {"folder as input", [] { std::filesystem::create_directory(kInputFile); },
        Report(5, at::kOpenInput)},
       {"folder as output",
        [] {
-         WriteFile(kInputName, "7\r\n");
-         std::filesystem::create_directory(kOutputName);
+         WriteFile(kInputFile, "7\r\n");
+         std::filesystem::create_directory(kOutputFile);
        },
        Report(5, at::kCreateOutput)},
   };
@@ -194,12 +194,12 @@ TEST(FaultCases, OutputIsAnOrdinaryFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
-    WriteFile(kInputName, "7\r\n");
-    if (c.old_output) WriteFile(kOutputName, kSentinel);
+    WriteFile(kInputFile, "7\r\n");
+    if (c.old_output) WriteFile(kOutputFile, kSentinel);
     const RunResult run = RunWith({});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output_after.content, "0\r\n");  // the tally for 7
-    const DWORD attributes = GetFileAttributesA(kOutputName);
+    const DWORD attributes = GetFileAttributesA(kOutputFile);
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(
         attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY), 0u)

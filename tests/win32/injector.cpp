@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/win32/syscalls.h"
-#include "solver/run.h"
+#include "tests/expected.h"
 #include "tests/kit.h"
 #include "tests/win32/injector.h"
 
@@ -54,9 +54,9 @@ struct Wrappers {
     Injector& in = Injector::Active();
     const std::string_view path(name);
     Syscall call = Syscall::kStray;
-    if (path == kInputName && access == GENERIC_READ && disposition == OPEN_EXISTING)
+    if (path == kInputFile && access == GENERIC_READ && disposition == OPEN_EXISTING)
       call = Syscall::kOpenInput;
-    else if (path == kOutputName && access == GENERIC_WRITE && disposition == CREATE_ALWAYS)
+    else if (path == kOutputFile && access == GENERIC_WRITE && disposition == CREATE_ALWAYS)
       call = Syscall::kCreateOutput;
     if (const Rule* rule = in.Match(call)) {
       Refuse(in, call, -1, rule);

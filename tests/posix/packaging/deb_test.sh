@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package with dpkg-buildpackage and judges it.
 #
-# deb_test.sh SOURCE_DIR WORK_DIR VERSION       (ctest: package.deb)
+# deb_test.sh SOURCE_DIR WORK_DIR VERSION PLATFORM    (ctest: package.deb)
 #   on a copy of the source tree as it is (its files known to git, or
 #   outside a checkout everything but the build folders), the binary
-#   packages only, with the nocheck profile.
+#   packages only, with the nocheck profile, for the platform layer
+#   PLATFORM, the one of the build the test belongs to (debian/rules takes
+#   it from TAVLEN_PLATFORM in the environment).
 # deb_test.sh --full [SOURCE_DIR]               (CI)
 #   as a distribution builds it, from clean clones of the checkout's last
 #   commit in a scratch folder: the source and binary packages with the
@@ -14,7 +16,8 @@
 #   byte-identical DEBs; then a cross build for i386. Before the first
 #   build it checks that dpkg knows the i386 architecture and that the
 #   cross build's packages are installed, and names the commands that
-#   add what is missing.
+#   add what is missing. These are the distribution's builds: the
+#   platform layer is the one the target system picks.
 #
 # Either way the DEB is judged: it holds exactly the program, its page, the
 # bundled example, and the copyright and changelog of debian/; its fields
@@ -33,8 +36,11 @@ if [ "${1:-}" = --full ]; then
   source=$(cd "${2:-$(dirname "$0")/../../..}" && pwd)
   work=$(mktemp -d "${TMPDIR:-/tmp}/tavlen-debian.XXXXXX")
   trap 'rm -rf "$work"' EXIT
+  unset TAVLEN_PLATFORM
 else
   source=$1 work=$2 version=$3
+  TAVLEN_PLATFORM=$4
+  export TAVLEN_PLATFORM
 fi
 
 need dpkg-buildpackage dpkg-dev
@@ -220,6 +226,7 @@ if ! $full; then
       "$(sed -n 's/.*Unmet build dependencies: //p' "$work/builddeps.log")"
   fi
   build "$work/out/tavlen" -b -Pnocheck
+  built_for "$work/out/tavlen.log" "$TAVLEN_PLATFORM"
   made "$work/out" "tavlen_${version}_$arch.deb" "tavlen-dbgsym_${version}_$arch.deb" \
     "tavlen_${version}_$arch.changes" "tavlen_${version}_$arch.buildinfo"
   judge "$work/out" "$work/judged"

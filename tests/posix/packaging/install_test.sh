@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# install_test.sh CMAKE GENERATOR CXX SOURCE_DIR WORK_DIR VERSION
+# install_test.sh CMAKE GENERATOR CXX PLATFORM SOURCE_DIR WORK_DIR VERSION
 # The quick start's build (the release configuration, only the target
-# run-example built), installed with cmake --install, DESTDIR and --prefix,
+# run-example built) for the platform layer PLATFORM, the one of the build
+# this test belongs to, installed with cmake --install, DESTDIR and --prefix,
 # puts exactly the program, its compressed page, copyright and changelog
 # under them; the page renders with the version and the changelog's date;
 # the installed program gives what the page's examples say it gives;
@@ -11,7 +12,7 @@
 # every file of it.
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
-cmake=$1 generator=$2 cxx=$3 source=$4 work=$5 version=$6
+cmake=$1 generator=$2 cxx=$3 platform=$4 source=$5 work=$6 version=$7
 prefix=/opt/tavlen
 root=$work/root
 build=$work/build
@@ -23,10 +24,11 @@ rm -rf "$work"
 mkdir -p "$work"
 {
   "$cmake" -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_BUILD_TYPE=Release &&
+    -DTAVLEN_PLATFORM="$platform" -DCMAKE_BUILD_TYPE=Release &&
     "$cmake" --build "$build" --target run-example &&
     DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix"
 } >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "configure, build or install failed"; }
+built_for "$work/install.log" "$platform"
 
 (cd "$root" && find . | sort) >"$work/tree"
 cat >"$work/tree.expected" <<TREE

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # zip_test.sh CPACK BUILD_DIR WORK_DIR VERSION SOURCE_DIR OBJDUMP NM WINDRES CMAKE GENERATOR
-#             TOOLCHAIN EMULATOR...
+#             TOOLCHAIN PLATFORM EMULATOR...
 # cpack makes one ZIP with exactly tavlen.exe, a README.TXT for Windows
 # users, the licence and the manual page as HTML in one folder, every entry
 # dated with the changelog's date; the texts have CR LF line ends; the
@@ -9,13 +9,14 @@
 # changelog's date in its header and a version
 # resource with the project's version and the licence's copyright, starts
 # at its own entry point, and runs (under the emulator given, Wine here) on
-# the bundled example. A build of the program alone (TOOLCHAIN, GENERATOR)
+# the bundled example. A build of the program alone (TOOLCHAIN, GENERATOR,
+# and PLATFORM, the platform layer of the build this test belongs to)
 # packs the very same ZIP.
 set -eu
 . "$(dirname "$0")/../../packaging/lib.sh"
 cpack=$1 build=$2 work=$3 version=$4 source=$5 objdump=$6 nm=$7 windres=$8 cmake=$9
-generator=${10} toolchain=${11}
-shift 11
+generator=${10} toolchain=${11} platform=${12}
+shift 12
 
 # cpack's ZIP is written again with zip (cmake/packaging/Finish.cmake);
 # without zip it keeps cpack's order, owners and times.
@@ -99,10 +100,11 @@ entry=$("$nm" "$build/tavlen.exe" | sed -n 's/^0*\([0-9a-f]*\) T TavlenStart$/\1
 
 # After a build of the program alone, cpack makes the same ZIP.
 "$cmake" -S "$source" -B "$work/alone" -G "$generator" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/alone.log" 2>&1 &&
+  -DTAVLEN_PLATFORM="$platform" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/alone.log" 2>&1 &&
   "$cmake" --build "$work/alone" --target tavlen >>"$work/alone.log" 2>&1 &&
   "$cpack" --config "$work/alone/CPackConfig.cmake" -B "$work/alone/out" >>"$work/alone.log" 2>&1 ||
   { cat "$work/alone.log"; fail "configure, build of tavlen alone, or cpack failed"; }
+built_for "$work/alone.log" "$platform"
 cmp "$zip" "$work/alone/out/$top.zip" || fail "the ZIP of a build of tavlen alone differs"
 
 mkdir "$work/run"
