@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 # What the build holds a platform to, the porting kit (tests/kit.h): the
 # files of its two folders, platform/<p>/ and tests/<p>/, and nothing of
-# another platform's. A copy of a platform's folders that still names the
-# original would otherwise configure, build and test the original's code
-# under the new name.
+# another platform's. A copy of a platform's folders whose paths still name
+# the platform it was copied from would otherwise configure, build and test
+# that platform's code under the new name.
 
 # The files every platform has in platform/<p>/, and the ones its tests
 # have in tests/<p>/. scratch.cpp is only for a platform whose test
