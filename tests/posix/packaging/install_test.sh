@@ -107,6 +107,7 @@ home_prefix="$work/home with space/.local"
 # without it: the program and its page are found there.
 if [ -f /etc/skel/.profile ]; then
   grep -qF '`. ~/.profile`' "$source/README.md" || fail "README.md does not say to run . ~/.profile"
+  grep -qF '`command -v tavlen`' "$source/README.md" || fail "README.md does not say how to see which tavlen is found"
   cp /etc/skel/.profile "$work/home with space/.profile"
   HOME="$work/home with space" PATH=/usr/bin:/bin env -u MANPATH sh -c \
     '. ~/.profile && command -v tavlen && { ! command -v man >/dev/null || man -w tavlen; }' \
