@@ -46,7 +46,7 @@ int DefaultStatus() {
 
 TEST(Entry, CtrlCDuringStartUpAndDuringAReport) {
   const int system = DefaultStatus();
-  // Wine's gives 0, as the manual page says.
+  // Wine's gives 0, as docs/windows.md says.
   EXPECT_EQ(system, 0);
 
   struct Case {
