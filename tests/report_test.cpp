@@ -107,16 +107,24 @@ TEST(FormatReport, EachCheckHasTheLocationTheManualGivesIt) {
   }
 }
 
+// The lines of the page's section under the heading given (".Sh FILES"),
+// up to the next section's.
+std::vector<std::string> PageSection(std::string_view heading) {
+  std::ifstream page(TAVLEN_MANUAL_PAGE);
+  std::string line;
+  while (std::getline(page, line) && line != heading) {
+  }
+  std::vector<std::string> lines;
+  while (std::getline(page, line) && !line.starts_with(".Sh ")) lines.push_back(line);
+  return lines;
+}
+
 // The numbers that are the program's own, not the system's: the text file
 // layer's two and the first device fault. The page lists each in its exit
 // statuses; the program and the tests' own copy give the same.
 TEST(FormatReport, TheProgramsOwnNumbersAreThePages) {
-  std::ifstream page(TAVLEN_MANUAL_PAGE);
-  std::string line;
   std::vector<int> listed;
-  while (std::getline(page, line) && line != ".Sh EXIT STATUS") {
-  }
-  while (std::getline(page, line) && !line.starts_with(".Sh ")) {
+  for (const std::string& line : PageSection(".Sh EXIT STATUS")) {
     int value = 0;
     const std::string_view item(line);
     if (!item.starts_with(".It ")) continue;
@@ -142,15 +150,10 @@ TEST(FormatReport, TheProgramsOwnNumbersAreThePages) {
 // page's FILES list, input first; the program and the tests' own copy name
 // the same.
 TEST(FormatReport, TheFilesAreThePages) {
-  std::ifstream page(TAVLEN_MANUAL_PAGE);
-  std::string line;
-  while (std::getline(page, line) && line != ".Sh FILES") {
-  }
   std::vector<std::string> files;
   constexpr std::string_view kItem = ".It Pa ";
-  while (std::getline(page, line) && !line.starts_with(".Sh ")) {
+  for (const std::string& line : PageSection(".Sh FILES"))
     if (line.starts_with(kItem)) files.push_back(line.substr(kItem.size()));
-  }
   ASSERT_EQ(files.size(), 2U) << "the manual page at " << TAVLEN_MANUAL_PAGE;
   EXPECT_EQ(files[0], kInputName);
   EXPECT_EQ(files[1], kOutputName);
