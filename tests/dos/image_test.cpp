@@ -3,10 +3,10 @@
 // held to the reference count over both ends of the range, the failures a
 // misbehaving DOS or redirector reports (a carry with no code or one past
 // DOS's tables, a fault code past int 24h's, a read that says it moved
-// more than it was asked for), Ctrl-C with the upper halves
-// changed as DOS calls int 23h and in the smallest block, SP above the
-// block's end, and the smallest stack the start-up accepts, held to what
-// the runs need and to what the manual page promises.
+// more than it was asked for), Ctrl-C with the upper halves changed as DOS
+// calls int 23h and in the smallest block, SP above the block's end, and
+// the smallest stack the start-up accepts, held to what the runs need and
+// to what the manual page promises.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -11,8 +11,7 @@
 # SOURCES and LINK: the run's own sources and libraries; TEST_PREFIX: a
 # prefix that keeps the tests' names apart from the build's own sweep;
 # LABELS and PROPERTIES: the tests' labels and other properties. The
-# build's own platform runs the program
-# in-process (in_process.cpp):
+# build's own platform runs the program in-process (in_process.cpp):
 #   tavlen_fault_test(fault_test ${TAVLEN_PLATFORM} LINK tavlen_program
 #                     SOURCES fault/in_process.cpp)
 # another platform runs it its own way (its RunProgramUnder), from its
